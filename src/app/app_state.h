@@ -1,0 +1,60 @@
+// The application state: one record for the whole run, shared by the main
+// loop, the main screen, the converters and the viewers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/graphics.h"
+
+namespace mirvolt {
+
+// Values of ConversionMode and TargetFormat.
+constexpr uint8_t ModeColour = 1;
+constexpr uint8_t ModeGreyScale = 2;
+constexpr uint8_t ModeBlackWhite = 3;
+constexpr uint8_t FormatMultiColour = 1;
+constexpr uint8_t FormatFli = 2;
+// ConvertedFormat when the conversion shown must be redone.
+constexpr uint8_t FormatRedo = 100;
+
+// "/" stands for no name: no picture loaded, or a choice cancelled.
+inline constexpr const char* NoName = "/";
+
+struct ApplicationState {
+  uint8_t ConversionMode = ModeColour;
+  uint8_t TargetFormat = FormatMultiColour;
+  uint8_t FliOffset = 0;  // 0 to 24
+  uint8_t ConvertOn = 0;
+  uint8_t ConvertedFormat = 0;
+  uint8_t ConvertedMode = 0;
+  std::string PictureName = NoName;
+  std::string ViewerFileName;
+  uint16_t MenuChoice = 0;
+  uint8_t ViewerSkipped = 0;
+  uint8_t ConvToPcFlag = 0;
+  uint8_t FliMarkersShown = 0;
+  uint8_t LogoPicture = 1;
+  uint8_t DrawnMode = 0;
+  uint8_t DrawnFormat = 0;
+  DisplayMode StartTextMode = DisplayMode::Text;
+  // The 16 colours of the main screen as read back from the display.
+  std::array<PaletteEntry, 16> DisplayPalette{};
+};
+
+extern ApplicationState App;
+
+// Puts the state back to its start values.
+void ResetApplicationState();
+
+// The Commodore 64's 16 colours, red, green and blue in 6-bit units.
+extern const std::array<PaletteEntry, 16> CommodorePalette;
+
+// Makes colour numbers 0 to 15 show the Commodore colours in the current
+// mode; the register of each colour is looked up, not taken to be its number.
+void SetCommodorePalette();
+// Reads the 16 colours back from the display into App.DisplayPalette.
+void ReadDisplayPalette();
+
+}  // namespace mirvolt

@@ -1,0 +1,27 @@
+// The program's entry: opens the window and runs the program in it.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <iostream>
+#include <string>
+
+#include "app/program.h"
+#include "platform/sdl_backend.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto backend = mirvolt::CreateSdlBackend(error);
+  if (!backend) {
+    std::cerr << "mirvolt: cannot open a window: " << error << '\n';
+    // There is no error number for a missing display; this is the one that
+    // says a device is not there.
+    return ENODEV;
+  }
+  char folder[PATH_MAX] = {};
+  std::string prompt = ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
+  std::string command = "$";
+  for (int i = 0; i < argc; ++i) command += std::string(" ") + argv[i];
+  mirvolt::ProgramConsole console{std::cout, std::cerr, {prompt + command}};
+  return mirvolt::RunProgram(*backend, console);
+}

@@ -1,0 +1,77 @@
+#include "app/program.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "platform/devices.h"
+#include "platform/fatal.h"
+#include "platform/graphics.h"
+#include "platform/scratch.h"
+#include "ui/events.h"
+
+namespace mirvolt {
+namespace {
+
+// The scratch files, in the order the shutdown removes them. "BMP.tmp" is
+// never written but is removed all the same.
+constexpr std::string_view ScratchNames[] = {"FBits.tmp", "Kolory1.tmp", "Kolory2.tmp",
+                                             "FFLI.tmp",  "Hires.tmp",   "BMP.tmp"};
+
+constexpr int SlideRows = 400;
+constexpr int SlideDurationMs = 1000;
+constexpr int SlideFrameMs = 16;
+
+}  // namespace
+
+void StartupSlide(const std::vector<std::string>& lines) {
+  std::vector<std::string_view> page(lines.begin(), lines.end());
+  DrawTextPage(page);
+  // The old console slides down one pixel row per step, 401 steps in about a
+  // second; a frame shows every step that fell into it, as a monitor's
+  // retrace would.
+  const int64_t start = NowMs();
+  for (;;) {
+    const int64_t elapsed = NowMs() - start;
+    const auto step = static_cast<int>(std::min<int64_t>(SlideRows, elapsed * SlideRows / SlideDurationMs));
+    ShowTextPageShifted(step);
+    if (step >= SlideRows) break;
+    WaitForInput(NowMs() + SlideFrameMs);
+  }
+}
+
+int RunProgram(Backend& backend, const ProgramConsole& console) {
+  SetBackend(&backend);
+  ResetDevices();
+  ResetEventState();
+  ResetApplicationState();
+  try {
+    CreateScratchFolder();
+    App.StartTextMode = CurrentMode();
+    try {
+      StartupSlide(console.lines);
+      RunMainLoop();
+    } catch (const QuitRequested&) {
+      // The window was closed: end as Alt-Q does.
+    }
+    Shutdown(console.out);
+  } catch (const FatalError& error) {
+    console.err << FatalLine(error) << '\n';
+    RemoveScratchFolder();
+    SetBackend(nullptr);
+    return error.code;
+  }
+  SetBackend(nullptr);
+  return 0;
+}
+
+void Shutdown(std::ostream& out) {
+  CloseGraph();
+  for (const auto name : ScratchNames) DeleteScratchFile(name);
+  RemoveScratchFolder();
+  InitGraph(App.StartTextMode);
+  out << "MIRVOLT finished ...\n";
+  out.flush();
+}
+
+}  // namespace mirvolt

@@ -1,0 +1,86 @@
+// Mouse, keyboard and clock as the program sees them. The backends feed them
+// (keys into the keyboard buffer, pointer moves and buttons into the mouse);
+// the program reads them here. Every read that could be waited on in a loop
+// first takes in what the backend has, without sleeping; loops that wait call
+// WaitForInput (backend.h) between reads.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "platform/backend.h"
+
+namespace mirvolt {
+
+// ---- Keyboard -------------------------------------------------------------
+// The buffer holds byte codes: an ordinary key is its character code, an
+// extended key two codes, 0 and then its scan code.
+bool KeyPressed();       // never blocks
+uint8_t ReadKey();       // waits for a code and takes it
+void ClearKeyboard();    // drops everything in the buffer
+// Backend side: put one key's codes into the buffer.
+void PushKeyCodes(uint8_t first);
+void PushExtendedKey(uint8_t scan_code);
+
+// Scan codes of the extended keys the program knows.
+namespace scan {
+constexpr uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                  PageDown = 81, Insert = 82, Delete = 83, F1 = 59;
+// Alt with a letter: the scan code of the letter's key.
+uint8_t AltLetter(char letter);  // 0 for a character that is not a letter
+}  // namespace scan
+
+// ---- Mouse ----------------------------------------------------------------
+struct MouseState {
+  int x = 0;
+  int y = 0;
+  bool left_down = false;
+};
+void ShowMouse();   // a show while already shown does nothing
+void HideMouse();   // hides nest: each needs its own show
+bool MouseVisible();
+MouseState ReadMouse();
+bool LeftButtonDown();
+void SetMousePosition(int x, int y);
+void SetMouseRangeX(int least, int greatest);
+void SetMouseRangeY(int least, int greatest);
+// Resets the pointer to its power-on state (hidden, at 0, 0, whole screen).
+void ResetMouse();
+// Backend side: the pointer moved or a button changed; positions are clamped
+// to the range.
+void FeedMouse(int x, int y, bool left_down);
+
+// ---- Clock ----------------------------------------------------------------
+// Time of day whose hundredths advance in clock ticks of about 18.2 a second.
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+TimeOfDay GetTime();
+// Sleeps in the backend until input arrives or the next clock tick: what a
+// loop that watches the clock calls between readings.
+void WaitForInputOrTick();
+
+// ---- Waiting --------------------------------------------------------------
+// Presents the screen if it changed and sleeps in the backend until input
+// arrives or until `deadline_ms` (NoDeadline: no limit). Throws QuitRequested
+// when the user asked to end the program.
+void WaitForInput(int64_t deadline_ms);
+// Takes in waiting input without sleeping.
+void PollInput();
+int64_t NowMs();
+
+// ---- Ending the run -------------------------------------------------------
+// Thrown out of any wait when the user closes the window (or a headless script
+// runs out while the program waits): the program then shuts down as Alt-Q
+// would.
+struct QuitRequested {};
+void RequestQuit();
+bool QuitPending();
+
+// Resets keyboard, mouse and the quit flag, so that a test starts afresh.
+void ResetDevices();
+
+}  // namespace mirvolt

@@ -1,0 +1,78 @@
+// File services: names resolved without regard to letter case, wildcard
+// directory search, and plain byte files whose failures are values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvolt {
+
+// True when `name` matches `pattern` without regard to letter case; `*`
+// stands for any run of characters, `?` for any one.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// True when the two names are equal without regard to ASCII letter case.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The path of the entry in `directory` whose name is `name` without regard
+// to letter case; an exact match wins. Nothing when no entry matches.
+std::optional<std::string> FindEntry(const std::string& directory, std::string_view name);
+
+// `name` (a plain file name, or a path whose last part is matched) resolved
+// as FindEntry does; when nothing matches, the name as given, so that a new
+// file is created under it.
+std::string ResolvePath(std::string_view path);
+
+struct DirectoryEntry {
+  std::string name;
+  bool is_regular = false;  // a regular file (after following a link)
+  bool is_directory = false;
+};
+
+// Every entry of `directory` whose name matches `pattern`, in the order the
+// directory gives them. Empty when the directory cannot be read.
+std::vector<DirectoryEntry> FindFiles(std::string_view pattern, const std::string& directory = ".");
+
+// A byte file. Every operation reports the system's error number on failure
+// instead of ending the program; the caller decides what a failure means.
+class File {
+ public:
+  enum class Access { Read, ReadWrite, CreateTruncate };
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens `path` resolved as ResolvePath does. Returns 0 or the error number.
+  int Open(std::string_view path, Access access);
+  bool IsOpen() const { return fd_ >= 0; }
+  // Reads up to data.size() bytes; a short read at the end is no error.
+  // Returns the count read, or -1 with error() set.
+  int64_t Read(std::span<uint8_t> data);
+  // Writes all of data; a short write is an error (ENOSPC when the system
+  // gave no reason). Returns 0 or the error number.
+  int Write(std::span<const uint8_t> data);
+  int Seek(int64_t offset);
+  // Size in bytes, or -1 with error() set.
+  int64_t Size();
+  // Returns 0 or the error number of the close.
+  int Close();
+  int error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::string path_;
+};
+
+// Removes a file; 0 or the error number.
+int DeleteFile(std::string_view path);
+
+}  // namespace mirvolt

@@ -1,0 +1,24 @@
+// The private folder that holds the scratch files of one run. It is made at
+// start-up under $TMPDIR (default /tmp) and removed at the end, so that a
+// user's own files of the same names are never touched, a read-only picture
+// folder still converts, and two runs never share scratch files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mirvolt {
+
+// Makes the folder; raises a fatal error when it cannot be made.
+void CreateScratchFolder();
+// The folder, empty before CreateScratchFolder.
+const std::string& ScratchFolder();
+// The path of a scratch file, its name resolved without regard to case.
+std::string ScratchPath(std::string_view name);
+// Creates or truncates the scratch file, closes it and deletes it, so that a
+// missing file is no error. Raises a fatal error when that fails.
+void DeleteScratchFile(std::string_view name);
+// Removes the folder and anything left in it; quiet if it is already gone.
+void RemoveScratchFolder();
+
+}  // namespace mirvolt
