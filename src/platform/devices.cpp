@@ -132,23 +132,29 @@ void FeedMouse(int x, int y, bool left_down) {
 }
 
 TimeOfDay GetTime() {
-  const int64_t ticks = TicksAt(NowMs());
-  // The time of day is the tick count turned into hundredths, as the clock
-  // service reports it, so the hundredths move in steps of about 5.
-  const int64_t hundredths_of_day = (ticks * TickDenominator / TickNumerator / 10) % 8640000;
+  const int64_t now = NowMs();
+  // Hours, minutes and seconds follow the real clock; the hundredths move in
+  // whole clock ticks, so they advance in steps of about 5. Keeping the
+  // seconds on the real second makes a wait of n second changes last
+  // between n - 2 and n - 1 seconds, not a tick longer.
+  const int64_t seconds_of_day = now / 1000 % 86400;
+  const int64_t tick_start_ms = TicksAt(now) * TickDenominator / TickNumerator;
   TimeOfDay time;
-  time.hours = static_cast<int>(hundredths_of_day / 360000);
-  time.minutes = static_cast<int>(hundredths_of_day / 6000 % 60);
-  time.seconds = static_cast<int>(hundredths_of_day / 100 % 60);
-  time.hundredths = static_cast<int>(hundredths_of_day % 100);
+  time.hours = static_cast<int>(seconds_of_day / 3600);
+  time.minutes = static_cast<int>(seconds_of_day / 60 % 60);
+  time.seconds = static_cast<int>(seconds_of_day % 60);
+  time.hundredths = static_cast<int>(tick_start_ms % 1000 / 10);
   return time;
 }
 
 void WaitForInputOrTick() {
-  const int64_t next_tick = TicksAt(NowMs()) + 1;
-  // The first millisecond that lies in the next tick.
-  const int64_t deadline = (next_tick * TickDenominator + TickNumerator - 1) / TickNumerator;
-  WaitForInput(deadline);
+  const int64_t now = NowMs();
+  const int64_t next_tick = TicksAt(now) + 1;
+  // The first millisecond of the next tick, or of the next second if that
+  // comes first.
+  const int64_t tick_deadline = (next_tick * TickDenominator + TickNumerator - 1) / TickNumerator;
+  const int64_t second_deadline = (now / 1000 + 1) * 1000;
+  WaitForInput(std::min(tick_deadline, second_deadline));
 }
 
 void RequestQuit() { quit_requested = true; }

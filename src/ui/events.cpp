@@ -20,8 +20,18 @@ void ReadKeyCode() {
 
 void WaitEvent() {
   Event.MouseEvent = 1;
-  while (!KeyPressed() && !LeftButtonDown()) WaitForInput(NoDeadline);
-  if (KeyPressed()) {
+  // The key is looked at first, so a key takes precedence when both came;
+  // whatever decided the wait decides the event, not a later reading.
+  bool key_waiting = false;
+  for (;;) {
+    if (KeyPressed()) {
+      key_waiting = true;
+      break;
+    }
+    if (LeftButtonDown()) break;
+    WaitForInput(NoDeadline);
+  }
+  if (key_waiting) {
     ReadKeyCode();
     Event.MouseEvent = 0;
   }
