@@ -3,17 +3,55 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "ui/events.h"
+#include "ui/file_selector.h"
+#include "ui/menu.h"
 
 namespace mirvolt {
 
 namespace {
-constexpr uint16_t ChoiceExit = 264;
+
+// After a SHOW COMMODORE command that showed a picture: puts the main screen
+// back. Only a viewer leaves the 640 x 480 mode, so while it is still set
+// there is nothing to put back.
+void RestoreMainScreen() {
+  if (CurrentMode() == DisplayMode::Colour16) return;
+  if (App.ConvToPcFlag == 1) WaitEvent();
+  InitGraph(DisplayMode::Colour16);
+  SetCommodorePalette();
+  DrawMenuBar();
+  ShowMouse();
 }
+
+// The commands of the SHOW COMMODORE menu that show a picture, not the
+// toggle below them.
+bool ShowsAPicture(uint16_t choice) {
+  return choice >> 8 == ShowCommodoreMenu && (choice & 0xFF) < ConvToPcItem;
+}
+
+}  // namespace
 
 void CarryOutCommand() {
   switch (App.MenuChoice) {
+    case ChoiceOpen:
+    case ChoiceSave:
+    case ChoiceCurrent:
+      break;
+    case ChoiceKoala:
+      App.ViewerFileName = SelectFile("*.KOA");
+      break;
+    case ChoiceArtStudio:
+      App.ViewerFileName = SelectFile("*.PIC");
+      break;
+    case ChoiceFli:
+      App.ViewerFileName = SelectFile("*.FLI");
+      break;
+    case ChoiceHires:
+      App.ViewerFileName = SelectFile("*.HIR");
+      break;
+    case ChoiceAbout:
+    case ChoiceExit:
+    case ChoiceNone:
     default:
-      // Exit (264) and a menu left without a choice (0) do nothing here.
       break;
   }
 }
@@ -22,7 +60,10 @@ void RunMainLoop() {
   InitGraph(DisplayMode::Colour16);
   SetCommodorePalette();
   ReadDisplayPalette();
+
+  SetUpMenus();
   App.ConvertOn = 0;
+  DrawMenuBar();
 
   SetMouseRangeX(0, GetMaxX());
   SetMouseRangeY(0, GetMaxY());
@@ -32,8 +73,9 @@ void RunMainLoop() {
   do {
     WaitEvent();
     if ((HitTest(region::MenuBar, 639, 19) || Event.MouseEvent == 0) && Event.LastKey != KeyAltQ) {
-      App.MenuChoice = 0;
+      App.MenuChoice = RunMenu();
       CarryOutCommand();
+      if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) RestoreMainScreen();
       App.ViewerSkipped = 0;
     }
   } while (App.MenuChoice != ChoiceExit && Event.LastKey != KeyAltQ);
