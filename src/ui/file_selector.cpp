@@ -230,7 +230,9 @@ std::string NothingChosen() {
 std::string ShowNoFilesFound(std::string_view pattern) {
   DrawWindow(50, 70, 270, 160, 0, 0, 2, WithShadow, SaveBackground);
   SetColor(7);
-  OutTextXY(70, 110, "'" + std::string(pattern) + "' No files found");
+  std::string message = "'";
+  message.append(pattern).append("' No files found");
+  OutTextXY(70, 110, message);
   ShowMouse();
   WaitEvent();
   std::string result = NothingChosen();
@@ -238,11 +240,10 @@ std::string ShowNoFilesFound(std::string_view pattern) {
   return result;
 }
 
-bool NameBefore(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
+// std::string compares its characters as unsigned char, like memcmp, so
+// this is the order of the character codes, and a name comes before every
+// longer name it begins.
+bool NameBefore(const std::string& a, const std::string& b) { return a < b; }
 
 }  // namespace
 
