@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/main_screen.h"
 #include "app/program.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
@@ -33,8 +34,18 @@ bool ShowsAPicture(uint16_t choice) {
 void CarryOutCommand() {
   switch (App.MenuChoice) {
     case ChoiceOpen:
+      OpenPicture();
+      break;
     case ChoiceSave:
+      // Writing Commodore files is not part of the program yet, so the
+      // notice is shown also when a conversion is there to save.
+      ShowSaveNotice();
+      break;
     case ChoiceCurrent:
+      if (App.PictureName == NoName || App.ConvertOn == 0) {
+        ShowSaveNotice();
+        App.ViewerSkipped = 1;
+      }
       break;
     case ChoiceKoala:
       App.ViewerFileName = SelectFile("*.KOA");
@@ -60,6 +71,8 @@ void RunMainLoop() {
   InitGraph(DisplayMode::Colour16);
   SetCommodorePalette();
   ReadDisplayPalette();
+  DrawMainScreen();
+  DrawLogoCorner(1);
 
   SetUpMenus();
   App.ConvertOn = 0;
@@ -78,6 +91,7 @@ void RunMainLoop() {
       if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) RestoreMainScreen();
       App.ViewerSkipped = 0;
     }
+    OfferEventToControls();
   } while (App.MenuChoice != ChoiceExit && Event.LastKey != KeyAltQ);
 }
 

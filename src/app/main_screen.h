@@ -1,0 +1,102 @@
+// The main screen below the menu bar: the two picture panels, the buttons
+// that choose how a picture is converted, the colour bar and the corner of
+// the stored pictures; the load sequence of a picture, and the one place
+// that decides when a conversion runs and which converter runs.
+//
+// Conversion is automatic: while it is switched on, a new picture, mode or
+// format converts again at once. The handlers read the last event through
+// HitTest and redraw only what they change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace mirvolt {
+
+// The panels, both ends inclusive. Each is cleared a little beyond its
+// picture area, inside its frame.
+constexpr int OriginalClearLeft = 16, OriginalClearTop = 43;
+constexpr int OriginalClearRight = 338, OriginalClearBottom = 243;
+constexpr int ConvertedClearLeft = 16, ConvertedClearTop = 259;
+constexpr int ConvertedClearRight = 338, ConvertedClearBottom = 461;
+constexpr int PanelBackground = 12;
+
+// The FLI marker lines: the columns of FliOffset 0, drawn in exclusive or.
+constexpr int FliMarkerLeftX = 42;
+constexpr int FliMarkerRightX = 338;
+constexpr int FliMarkerTop = 43;
+constexpr int FliMarkerBottom = 243;
+constexpr int FliMarkerColour = 15;
+constexpr uint8_t FliOffsetLimit = 24;
+
+// The stored pictures' corner.
+constexpr int LogoX = 550;
+constexpr int LogoY = 378;
+
+// The whole screen below the menu bar, once at start-up.
+void DrawMainScreen();
+// A push button with a one-pixel bevel: sunken in `pressed_colour` when
+// pressed, raised in `released_colour` otherwise.
+void DrawButton(int x, int y, int width, int height, int pressed_colour, int released_colour,
+                bool pressed);
+
+// Offers the last event to the controls in turn, each testing its own
+// region: the Convert box, the mode buttons, the format buttons, the FLI
+// offset buttons, the stored picture.
+void OfferEventToControls();
+
+// The handlers of the controls.
+void ToggleConvert();
+void ClickModeButtons();
+void ClickFormatButtons();
+void ClickOffsetButtons();
+void ToggleLogo();
+
+// Writes FliOffset and drops an FLI conversion that no longer matches it.
+void ShowFliOffset();
+// Draws the two FLI marker lines, or removes them when they are drawn.
+void ToggleFliMarkers();
+// Draws stored picture 1 or 2 in its frame in the lower right corner.
+void DrawLogoCorner(uint8_t picture);
+// Fills both panels with the background colour.
+void ClearPanels();
+
+// Loads App.PictureName into the original panel under the current mode and
+// converts it when conversion is on. A picture that cannot be read or is
+// refused is named in a message box with the reason; the program goes on
+// with no picture loaded.
+void LoadPicture();
+// FILE PC, "Open": lets the user choose a BMP and loads it.
+void OpenPicture();
+// Runs the converter the settings call for, when a conversion is due.
+void DispatchConversion();
+// The notice for Save and for showing the current conversion when there is
+// nothing to save or show.
+void ShowSaveNotice();
+
+// The converters and the outcome they report. A converter reads the picture
+// back from the original panel (and the file again where it needs to) and
+// draws its result into the converted panel.
+struct ConversionResult {
+  std::string heading;  // names the file: "Cannot load SUNSET.BMP", "Cannot write FBits.tmp"
+  std::string error;    // the reason; empty when the conversion went well
+  bool ok() const { return error.empty(); }
+};
+enum class Converter : uint8_t { Multicolour, Fli, Hires };
+// Which converter a mode and format call for: "Black & White" always
+// gives hires.
+Converter ConverterFor(uint8_t mode, uint8_t format);
+// What runs for each converter. An empty entry runs nothing: the
+// bookkeeping of a conversion is still done, so the rest of the program
+// behaves as it will once that converter exists.
+struct ConverterTable {
+  std::function<ConversionResult()> multicolour;
+  std::function<ConversionResult()> fli;
+  std::function<ConversionResult()> hires;
+};
+extern ConverterTable Converters;
+// Puts the program's own converters back into the table.
+void ResetConverters();
+
+}  // namespace mirvolt
