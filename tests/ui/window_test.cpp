@@ -128,8 +128,7 @@ TEST_F(WindowTest, WindowEdgesPanelAndStateLeftBehind) {
   EXPECT_EQ(GetPixel(x1, y2), highlight);   // the bottom edge starts one pixel in
   EXPECT_EQ(GetPixel(x1 + 1, y1 + 1), colour);
 
-  const int left = x1 + 5, right = x2 - 5, panel_top = y1 + 5 + top,
-            panel_bottom = y2 - 5 - bottom;
+  const int left = x1 + 5, right = x2 - 5, panel_top = y1 + 5 + top, panel_bottom = y2 - 5 - bottom;
   EXPECT_EQ(GetPixel(left, 150), 0);
   EXPECT_EQ(GetPixel(left + 1, 150), 0);
   EXPECT_EQ(GetPixel(left + 2, 150), colour);
