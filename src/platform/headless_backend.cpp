@@ -150,6 +150,11 @@ bool HeadlessBackend::RunInstantSteps() {
 
 void HeadlessBackend::WaitForInput(int64_t deadline_ms) {
   Present();
+  // A reading that does not wait takes nothing from the script: input
+  // arrives only while the program waits, one step per wait, so that a
+  // press and its release are never both swallowed by two readings in a
+  // row, as they would not be by a real hand on a real button.
+  if (deadline_ms >= 0 && deadline_ms <= now_ms_) return;
   if (!RunInstantSteps()) {
     // Nothing more will ever come: a wait without a limit would last forever,
     // so the run ends as if the window had been closed.

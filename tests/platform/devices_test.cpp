@@ -30,7 +30,9 @@ TEST(Devices, PointerStaysInsideItsRange) {
   SetMouseRangeY(0, 479);
   SetMousePosition(1000, 1000);
   EXPECT_EQ(ReadMouse().x, 639);
-  EXPECT_EQ(ReadMouse().y, 0);  // the scripted move came in, clamped
+  WaitForInput(NoDeadline);
+  EXPECT_EQ(ReadMouse().x, 639);  // the scripted move came in, clamped
+  EXPECT_EQ(ReadMouse().y, 0);
   SetMousePosition(319, 239);
   EXPECT_EQ(ReadMouse().x, 319);
   SetBackend(nullptr);

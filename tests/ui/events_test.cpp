@@ -87,7 +87,9 @@ TEST_F(EventsTest, HeldButtonReportsTheReleasePosition) {
 }
 
 TEST_F(EventsTest, KeyWaitingWhenTheButtonGoesDownWinsButWaitsForTheRelease) {
-  Start({step::Key('a'), step::Press(10, 10), step::Pause(200), step::Release(20, 30)});
+  Start({step::Pause(200), step::Release(20, 30)});
+  PushKeyCodes('a');
+  FeedMouse(10, 10, true);
   WaitEvent();
   EXPECT_EQ(Event.MouseEvent, 0);
   EXPECT_EQ(Event.LastKey, 'a');
@@ -130,9 +132,8 @@ TEST_F(EventsTest, WaitTicksFourLastsThreeClockTicks) {
 }
 
 TEST_F(EventsTest, AWaitingKeyEndsATimedWaitAtOnceAndIsConsumed) {
-  Start({step::Extended(KeyHome)});
-  PollInput();
-  ASSERT_TRUE(KeyPressed());
+  Start({});
+  PushExtendedKey(KeyHome);  // typed before the wait starts
   const int64_t start = NowMs();
   WaitSeconds(4);
   EXPECT_EQ(NowMs(), start);
