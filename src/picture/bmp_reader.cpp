@@ -87,7 +87,9 @@ int64_t ReadAt(int64_t offset, std::span<uint8_t> out, BmpResult& failure) {
 // the run-length decoders.
 class ByteStream {
  public:
-  explicit ByteStream(int64_t start) : position_(start), chunk_(64 * 1024) {}
+  explicit ByteStream(int64_t start)
+      : position_(start),
+        chunk_(static_cast<size_t>(std::clamp<int64_t>(Picture.size - start, 1, 64 * 1024))) {}
   // The next byte; false at the end of the data or after a read error.
   bool Next(uint8_t& byte) {
     if (next_ == filled_) {
@@ -311,19 +313,20 @@ BmpResult DecodeRunLength(PixelBuffer& pixels) {
   ByteStream stream(Picture.data_offset);
   int64_t x = 0;
   int64_t y = 0;  // rows in the order the file stores them
-  auto put = [&](uint8_t value) {
-    if (x < width) {
-      const int64_t row = Picture.top_down ? Picture.rows_total - 1 - y : y;
-      if (row < kept) {
-        uint8_t& byte = pixels.bytes[static_cast<size_t>(row * pixels.row_stride +
-                                                         (four_bit ? x / 2 : x))];
-        if (!four_bit) {
-          byte = value;
-        } else if (x % 2 == 0) {
-          byte = static_cast<uint8_t>((byte & 0x0F) | value << 4);
-        } else {
-          byte = static_cast<uint8_t>((byte & 0xF0) | value);
-        }
+  // The stored row that file row y lands in, or nothing when it is not kept.
+  auto line = [&]() -> uint8_t* {
+    const int64_t row = Picture.top_down ? Picture.rows_total - 1 - y : y;
+    if (row < 0 || row >= kept) return nullptr;
+    return pixels.bytes.data() + row * pixels.row_stride;
+  };
+  auto put = [&](uint8_t* out, uint8_t value) {
+    if (out != nullptr && x < width) {
+      if (!four_bit) {
+        out[x] = value;
+      } else if (x % 2 == 0) {
+        out[x / 2] = static_cast<uint8_t>((out[x / 2] & 0x0F) | value << 4);
+      } else {
+        out[x / 2] = static_cast<uint8_t>((out[x / 2] & 0xF0) | value);
       }
     }
     ++x;
@@ -335,8 +338,13 @@ BmpResult DecodeRunLength(PixelBuffer& pixels) {
     if (y >= Picture.rows_total || (!Picture.top_down && y >= kept)) break;
     if (!stream.Next(count) || !stream.Next(code)) break;
     if (count > 0) {
+      uint8_t* out = line();
+      if (out == nullptr || x >= width) {
+        x += count;
+        continue;
+      }
       for (int i = 0; i < count; ++i) {
-        put(four_bit ? static_cast<uint8_t>(i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
+        put(out, four_bit ? static_cast<uint8_t>(i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
       }
       continue;
     }
@@ -353,18 +361,19 @@ BmpResult DecodeRunLength(PixelBuffer& pixels) {
       y += dy;
     } else {  // `code` pixels stored as they are, padded to a 16-bit word
       const int data_bytes = four_bit ? (code + 1) / 2 : code;
+      uint8_t* out = line();
       bool ended = false;
-      for (int i = 0; i < data_bytes && !ended; ++i) {
+      for (int i = 0; i < data_bytes; ++i) {
         uint8_t byte = 0;
         if (!stream.Next(byte)) {
           ended = true;
           break;
         }
         if (four_bit) {
-          put(static_cast<uint8_t>(byte >> 4));
-          if (2 * i + 1 < code) put(static_cast<uint8_t>(byte & 0x0F));
+          put(out, static_cast<uint8_t>(byte >> 4));
+          if (2 * i + 1 < code) put(out, static_cast<uint8_t>(byte & 0x0F));
         } else {
-          put(byte);
+          put(out, byte);
         }
       }
       uint8_t pad = 0;
