@@ -356,8 +356,7 @@ void OpenPicture() {
 }
 
 void DispatchConversion() {
-  if (App.ConvertOn != 1 || App.ConvertedFormat == App.TargetFormat ||
-      App.PictureName == NoName)
+  if (App.ConvertOn != 1 || App.ConvertedFormat == App.TargetFormat || App.PictureName == NoName)
     return;
   // The converters read the panel back: the markers must not be in it.
   if (App.FliMarkersShown) ToggleFliMarkers();

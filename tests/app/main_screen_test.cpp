@@ -65,8 +65,8 @@ constexpr int MarkerOnBackground = 12 ^ 15;
         const int px = x + 8 * static_cast<int>(i) + column, py = y + row;
         if (GetPixel(px, py) != colour)
           return ::testing::AssertionFailure()
-                 << "\"" << text << "\" at (" << x << ", " << y << "): pixel (" << px << ", "
-                 << py << ") is " << GetPixel(px, py) << ", not " << colour;
+                 << "\"" << text << "\" at (" << x << ", " << y << "): pixel (" << px << ", " << py
+                 << ") is " << GetPixel(px, py) << ", not " << colour;
       }
   }
   return ::testing::AssertionSuccess();
@@ -176,7 +176,8 @@ class MainScreenTest : public ::testing::Test {
   void Write(const std::string& name, const TestBmp& bmp) {
     const std::vector<uint8_t> bytes = BuildBmp(bmp);
     std::ofstream(folder_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
 
   // Loads `name` as FILE PC, "Open" does once the name is chosen.
@@ -197,27 +198,41 @@ TEST_F(MainScreenTest, StartUpShowsTheDefaultSettings) {
     int x, y, colour;
   } pixels[] = {
       // "Color" pressed: black top and left, yellow bottom and right, orange face.
-      {"Color top edge", 400, 100, 0},        {"Color left edge", 350, 108, 0},
-      {"Color face", 467, 108, 8},            {"Color inner left line", 351, 108, 8},
-      {"Color bottom edge", 400, 115, 7},     {"Color right edge", 470, 108, 7},
+      {"Color top edge", 400, 100, 0},
+      {"Color left edge", 350, 108, 0},
+      {"Color face", 467, 108, 8},
+      {"Color inner left line", 351, 108, 8},
+      {"Color bottom edge", 400, 115, 7},
+      {"Color right edge", 470, 108, 7},
       // "Grey Scale" and "Black & White" raised: white top and left, black
       // bottom and right, light grey face.
-      {"Grey Scale top edge", 400, 120, 1},   {"Grey Scale face", 467, 128, 15},
-      {"Grey Scale bottom edge", 400, 135, 0}, {"Black & White face", 467, 148, 15},
+      {"Grey Scale top edge", 400, 120, 1},
+      {"Grey Scale face", 467, 128, 15},
+      {"Grey Scale bottom edge", 400, 135, 0},
+      {"Black & White face", 467, 148, 15},
       {"Black & White right edge", 470, 148, 0},
-      {"Multi Color face", 467, 348, 8},      {"Multi Color bottom edge", 400, 355, 7},
-      {"FLI face", 467, 368, 15},             {"FLI top edge", 400, 360, 1},
+      {"Multi Color face", 467, 348, 8},
+      {"Multi Color bottom edge", 400, 355, 7},
+      {"FLI face", 467, 368, 15},
+      {"FLI top edge", 400, 360, 1},
       // The Convert box raised red.
-      {"Convert box face", 357, 317, 2},      {"Convert box left edge", 350, 317, 10},
+      {"Convert box face", 357, 317, 2},
+      {"Convert box left edge", 350, 317, 10},
       {"Convert box right edge", 365, 317, 0},
       // The offset buttons raised light green, the arrows light blue.
-      {"left offset button face", 362, 412, 13}, {"right offset button face", 457, 412, 13},
-      {"left arrow tip", 366, 417, 14},       {"right arrow tip", 444, 417, 14},
+      {"left offset button face", 362, 412, 13},
+      {"right offset button face", 457, 412, 13},
+      {"left arrow tip", 366, 417, 14},
+      {"right arrow tip", 444, 417, 14},
       // Frames of the panels, the colour bar and the stored pictures.
-      {"original panel frame", 15, 100, 0},   {"original panel frame bottom", 100, 245, 15},
-      {"converted panel frame", 15, 300, 0},  {"colour bar frame", 599, 200, 0},
-      {"corner frame left", LogoX, 400, 0},   {"corner frame right", LogoX + 74, 400, 15},
-      {"original panel", 100, 100, Background}, {"converted panel", 100, 400, Background},
+      {"original panel frame", 15, 100, 0},
+      {"original panel frame bottom", 100, 245, 15},
+      {"converted panel frame", 15, 300, 0},
+      {"colour bar frame", 599, 200, 0},
+      {"corner frame left", LogoX, 400, 0},
+      {"corner frame right", LogoX + 74, 400, 15},
+      {"original panel", 100, 100, Background},
+      {"converted panel", 100, 400, Background},
   };
   for (const auto& p : pixels) EXPECT_EQ(GetPixel(p.x, p.y), p.colour) << p.what;
   for (int i = 0; i < 16; ++i) EXPECT_EQ(GetPixel(611, 50 + 20 * i), i) << "colour bar " << i;
@@ -230,8 +245,7 @@ TEST_F(MainScreenTest, StartUpShowsTheDefaultSettings) {
   EXPECT_TRUE(TextAt(375, 314, "Convert Off", 13));
   EXPECT_TRUE(TextAt(370, 393, "Offset FLI", 1));
   EXPECT_TRUE(TextAt(406, 413, "0", 7));
-  EXPECT_TRUE(OriginalPanelEmpty())
-      << "no marker lines, nothing in the panel";
+  EXPECT_TRUE(OriginalPanelEmpty()) << "no marker lines, nothing in the panel";
 
   EXPECT_EQ(App.DrawnMode, ModeColour);
   EXPECT_EQ(App.DrawnFormat, FormatMultiColour);
@@ -290,8 +304,7 @@ TEST_F(MainScreenTest, BlackAndWhiteHidesTheFormatButtonsAndTheMarkers) {
   EXPECT_EQ(App.ConversionMode, ModeBlackWhite);
   EXPECT_EQ(App.FliMarkersShown, 0);
   EXPECT_EQ(PixelsOtherThan(350, 340, 470, 375, Background), 0) << "format buttons hidden";
-  EXPECT_TRUE(OriginalPanelEmpty())
-      << "marker lines removed";
+  EXPECT_TRUE(OriginalPanelEmpty()) << "marker lines removed";
   // With no format buttons shown, their places do nothing.
   Click(MultiColourX, MultiColourY);
   EXPECT_EQ(App.TargetFormat, FormatFli);
@@ -542,8 +555,8 @@ TEST_F(MainScreenTest, APictureThatCannotBeShownIsNamedWithTheReason) {
   std::ofstream(folder_ / (long_name + ".BMP")) << "x";
   const std::string odd_name = "caf\xE9\x01";
   std::ofstream(folder_ / (odd_name + ".BMP")) << "x";
-  std::vector<std::string> names = {"TEXT", "EMPTY", "PNG",    "DEEP",  "WIDE",
-                                    "FOLDER", "GONE", long_name, odd_name};
+  std::vector<std::string> names = {"TEXT",   "EMPTY", "PNG",     "DEEP",  "WIDE",
+                                    "FOLDER", "GONE",  long_name, odd_name};
   if (::geteuid() != 0) {
     Write("LOCKED.BMP", Plain(White));
     fs::permissions(folder_ / "LOCKED.BMP", fs::perms::none);
@@ -592,15 +605,15 @@ TEST_F(MainScreenTest, MessageBoxTextsAreCutAndLongReasonsBroken) {
   EXPECT_EQ(PrintableText(std::string(50, 'x'), 43), std::string(43, 'x'));
 
   // A long reason goes on at its last space that fits, and the box grows.
-  const std::string reason =
-      "BMP: this reason is much too long for one line of the box, and more";
+  const std::string reason = "BMP: this reason is much too long for one line of the box, and more";
   StartScreen();
   bool lines_right = false;
   Restart({step::Call([&] {
-             lines_right = TextAt(245 - 4 * 14, 68, "Cannot load X.", 1) &&
-                           TextAt(245 - 4 * 41, 83, "BMP: this reason is much too long for one", 1) &&
-                           TextAt(245 - 4 * 25, 98, "line of the box, and more", 1) &&
-                           GetPixel(70, 112) == MessageBoxColour;
+             lines_right =
+                 TextAt(245 - 4 * 14, 68, "Cannot load X.", 1) &&
+                 TextAt(245 - 4 * 41, 83, "BMP: this reason is much too long for one", 1) &&
+                 TextAt(245 - 4 * 25, 98, "line of the box, and more", 1) &&
+                 GetPixel(70, 112) == MessageBoxColour;
            }),
            step::Key(KeyEscape)});
   ShowFileMessage("Cannot load X.", reason);
