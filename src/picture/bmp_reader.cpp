@@ -19,7 +19,7 @@ uint32_t BmpPaletteCount = 0;
 namespace {
 
 // Header sizes that mean a layout of their own.
-constexpr uint32_t CoreHeaderSize = 12;     // 16-bit width and height, 3-byte colours
+constexpr uint32_t CoreHeaderSize = 12;      // 16-bit width and height, 3-byte colours
 constexpr uint32_t ShortestInfoHeader = 16;  // OS/2's shortest 32-bit header
 constexpr uint32_t MasksInHeaderSize = 52;   // holds the red, green and blue masks
 constexpr uint32_t AlphaInHeaderSize = 56;   // holds the alpha mask too
@@ -467,9 +467,9 @@ void ConvertBmpPalette(std::span<const uint8_t> raw_table, int entry_size) {
       std::min<size_t>(raw_table.size() / static_cast<size_t>(entry_size), BmpMaxPaletteCount);
   for (size_t i = 0; i < count; ++i) {
     const auto entry = raw_table.subspan(i * static_cast<size_t>(entry_size), 3);
-    BmpPalette[i] = PaletteEntry{static_cast<uint8_t>(entry[2] >> 2),
-                                 static_cast<uint8_t>(entry[1] >> 2),
-                                 static_cast<uint8_t>(entry[0] >> 2)};
+    BmpPalette[i] =
+        PaletteEntry{static_cast<uint8_t>(entry[2] >> 2), static_cast<uint8_t>(entry[1] >> 2),
+                     static_cast<uint8_t>(entry[0] >> 2)};
   }
   BmpPaletteCount = static_cast<uint32_t>(count);
 }

@@ -53,13 +53,13 @@ constexpr int64_t BmpFileHeaderSize = 14;
 // itself (52 bytes and longer) or from the 12 bytes behind a shorter one;
 // they are used only with bit-field compression.
 struct BmpInfoHeader {
-  uint32_t headerSize = 0;  // offset 14
-  int32_t width = 0;        // 18
-  int32_t height = 0;       // 22; negative for rows stored top to bottom
-  uint16_t planes = 0;      // 26
-  uint16_t bitsPerPixel = 0;  // 28
-  uint32_t compression = 0;   // 30
-  uint32_t imageSize = 0;     // 34
+  uint32_t headerSize = 0;           // offset 14
+  int32_t width = 0;                 // 18
+  int32_t height = 0;                // 22; negative for rows stored top to bottom
+  uint16_t planes = 0;               // 26
+  uint16_t bitsPerPixel = 0;         // 28
+  uint32_t compression = 0;          // 30
+  uint32_t imageSize = 0;            // 34
   int32_t horizontalResolution = 0;  // 38
   int32_t verticalResolution = 0;    // 42
   uint32_t coloursUsed = 0;          // 46

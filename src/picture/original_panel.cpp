@@ -29,28 +29,28 @@ struct RowPen {
   bool Room() const { return x < PanelClipX; }
 };
 
-void DrawRow(std::span<const uint8_t> row, int64_t width, int bits, RowPen& pen) {
+void DrawRow(std::span<const uint8_t> row, size_t width, int bits, RowPen& pen) {
   switch (bits) {
     case 8:
-      for (int64_t px = 0; px < width && pen.Room(); ++px) pen.Put(ColourMap[row[px]]);
+      for (size_t px = 0; px < width && pen.Room(); ++px) pen.Put(ColourMap[row[px]]);
       break;
     case 4:
-      for (int64_t b = 0; 2 * b < width && pen.Room(); ++b) {
+      for (size_t b = 0; 2 * b < width && pen.Room(); ++b) {
         pen.Put(ColourMap[row[b] >> 4]);
         if (2 * b + 1 < width) pen.Put(ColourMap[row[b] & 0x0F]);
       }
       break;
     case 1:
-      for (int64_t b = 0; 8 * b < width && pen.Room(); ++b) {
-        for (int bit = 0; bit < 8 && 8 * b + bit < width; ++bit) {
+      for (size_t b = 0; 8 * b < width && pen.Room(); ++b) {
+        for (size_t bit = 0; bit < 8 && 8 * b + bit < width; ++bit) {
           pen.Put(ColourMap[(row[b] >> (7 - bit)) & 1]);
         }
       }
       break;
     case 24:
     case 32:
-      for (int64_t px = 0; px < width && pen.Room(); ++px) {
-        pen.Put(MatchTrueColour(BmpTrueColourPixel(row, px)));
+      for (size_t px = 0; px < width && pen.Room(); ++px) {
+        pen.Put(MatchTrueColour(BmpTrueColourPixel(row, static_cast<int64_t>(px))));
       }
       break;
     default:
@@ -71,7 +71,7 @@ void DrawPanelPixels(const PixelBuffer& pixels) {
     RowPen pen;
     pen.y = PanelBottom - r;
     pen.step = App.ConversionMode == ModeBlackWhite ? 1 : 2;
-    DrawRow(pixels.Row(r), pixels_per_row, bits, pen);
+    DrawRow(pixels.Row(r), static_cast<size_t>(std::max<int64_t>(pixels_per_row, 0)), bits, pen);
   }
 }
 

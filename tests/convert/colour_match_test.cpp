@@ -46,8 +46,8 @@ TEST(ColourMatch, MatchesEachCaseByTreatmentDistanceAndLowestNumber) {
   StartScreen();
   for (const MatchCase& c : MatchCases) {
     EXPECT_EQ(MatchColour(c.colour, c.mode, App.DisplayPalette), c.expected)
-        << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue}
-        << " mode " << int{c.mode} << ": " << c.why;
+        << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue} << " mode "
+        << int{c.mode} << ": " << c.why;
   }
 }
 
@@ -113,7 +113,8 @@ TEST(ColourMatch, TrueColourCacheStartsAfreshWithEachColourMap) {
   EXPECT_EQ(MatchTrueColour(orange_ish), 8);
   App.ConversionMode = ModeBlackWhite;
   BuildColourMap();
-  EXPECT_EQ(MatchTrueColour(orange_ish), MatchColour(orange_ish, ModeBlackWhite, App.DisplayPalette));
+  EXPECT_EQ(MatchTrueColour(orange_ish),
+            MatchColour(orange_ish, ModeBlackWhite, App.DisplayPalette));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "picture/bmp_reader.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,7 +51,8 @@ void ExpectSmallEightBitRows(const PixelBuffer& pixels) {
   ASSERT_EQ(pixels.rows, 2);
   ASSERT_EQ(pixels.row_stride, 4);
   for (int row = 0; row < 2; ++row) {
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(pixels.Row(row)[x], 10 * row + x) << x << "," << row;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(pixels.Row(row)[static_cast<size_t>(x)], 10 * row + x) << x << "," << row;
   }
 }
 
@@ -78,8 +78,8 @@ TEST(BmpReader, TableSizeFollowsDepthOrColoursUsedAndTheRestIsBlack) {
     uint16_t bits;
     uint32_t colours_used;
     uint32_t expected_count;
-  } cases[] = {{8, 0, 256}, {4, 0, 16}, {1, 0, 2}, {8, 100, 100}, {24, 0, 0}, {32, 0, 0},
-               {4, 256, 256}, {24, 5, 5}};
+  } cases[] = {{8, 0, 256}, {4, 0, 16}, {1, 0, 2},     {8, 100, 100},
+               {24, 0, 0},  {32, 0, 0}, {4, 256, 256}, {24, 5, 5}};
   for (const Case& c : cases) {
     // A previous picture with 256 white entries must leave nothing behind.
     TestBmp white = SmallEightBit();
@@ -181,7 +181,8 @@ TEST(BmpReader, ReadsTrueColourByByteOrderAndByBitFieldMasks) {
     bmp.compression = c.compression;
     bmp.header_size = c.header_size;
     bmp.masks = c.masks;
-    for (const auto& rgb : {std::array<uint8_t, 3>{255, 128, 8}, std::array<uint8_t, 3>{0, 64, 248}}) {
+    for (const auto& rgb :
+         {std::array<uint8_t, 3>{255, 128, 8}, std::array<uint8_t, 3>{0, 64, 248}}) {
       const auto bytes = c.pixel(rgb[0], rgb[1], rgb[2]);
       bmp.pixel_data.insert(bmp.pixel_data.end(), bytes.begin(), bytes.end());
     }
@@ -217,7 +218,7 @@ TEST(BmpReader, ReadsTheWholePixelDataButKeepsOnlyTheLowest200Rows) {
   EXPECT_EQ(pixels.bytes.size(), 80000u);
   for (const int row : {0, 163, 164, 199}) {
     for (const int x : {0, 1, 399}) {
-      EXPECT_EQ(pixels.Row(row)[x], value(x, row)) << x << "," << row;
+      EXPECT_EQ(pixels.Row(row)[static_cast<size_t>(x)], value(x, row)) << x << "," << row;
     }
   }
 }
@@ -257,8 +258,8 @@ TEST(BmpReader, MissingPixelDataOfAShortFileIsZero) {
   EXPECT_EQ(pixels.Row(2)[0], 77);
   EXPECT_EQ(pixels.Row(2)[1], 0);
   EXPECT_EQ(pixels.Row(9)[0], 0);
-  EXPECT_TRUE(std::all_of(pixels.bytes.begin() + 9, pixels.bytes.end(),
-                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(pixels.bytes.begin() + 9, pixels.bytes.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(BmpReader, DecodesRunLengthPictures) {
@@ -274,9 +275,9 @@ TEST(BmpReader, DecodesRunLengthPictures) {
        8,
        6,
        3,
-       {3, 5, 0, 3, 7, 8, 9, 0, 0, 0,   // row 0: 5 5 5, then 7 8 9 (padded)
-        2, 1, 0, 2, 2, 0, 2, 4, 0, 0,   // row 1: 1 1, skip 2, 4 4
-        7, 6, 0, 1},                     // row 2: a run of 7 cut at the width; end
+       {3, 5, 0, 3, 7, 8, 9, 0, 0, 0,  // row 0: 5 5 5, then 7 8 9 (padded)
+        2, 1, 0, 2, 2, 0, 2, 4, 0, 0,  // row 1: 1 1, skip 2, 4 4
+        7, 6, 0, 1},                   // row 2: a run of 7 cut at the width; end
        {{5, 5, 5, 7, 8, 9, 0, 0}, {1, 1, 0, 0, 4, 4, 0, 0}, {6, 6, 6, 6, 6, 6, 0, 0}}},
       {"RLE8 move up over a row, end of picture early",
        8,
@@ -316,7 +317,8 @@ TEST(BmpReader, DecodesRunLengthPictures) {
     ASSERT_EQ(pixels.rows, c.height) << c.name;
     for (int row = 0; row < c.height; ++row) {
       const auto stored = pixels.Row(row);
-      EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()), c.rows[static_cast<size_t>(row)])
+      EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()),
+                c.rows[static_cast<size_t>(row)])
           << c.name << ", row " << row;
     }
   }
@@ -442,7 +444,8 @@ class BmpFiles : public ::testing::Test {
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(directory_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::string Name(const std::string& base) { return (directory_ / base).string(); }
   std::filesystem::path directory_;

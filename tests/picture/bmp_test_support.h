@@ -130,8 +130,8 @@ inline std::vector<uint8_t> StoreRows(int width, int rows, int bits,
 inline std::vector<Rgb> RampColours(int count) {
   std::vector<Rgb> colours;
   for (int i = 0; i < count; ++i) {
-    colours.push_back(Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                          static_cast<uint8_t>(i / 2)});
+    colours.push_back(
+        Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)});
   }
   return colours;
 }

@@ -47,7 +47,9 @@ void ExpectPanel(const std::function<int(int, int)>& expected, const std::string
   EXPECT_EQ(wrong, 0) << what;
 }
 
-bool InPicture(int x, int y, int right, int top) { return x >= 18 && x <= right && y >= top && y <= 243; }
+bool InPicture(int x, int y, int right, int top) {
+  return x >= 18 && x <= right && y >= top && y <= 243;
+}
 
 TEST(OriginalPanel, A320By200EightBitPictureFillsThePanelWithItsLeftHalfDoubled) {
   TestBmp bmp;
@@ -108,7 +110,7 @@ TEST(OriginalPanel, EachDepthFillsItsColumnsUpToTheClipEdge) {
     // Black and white pixels in turn; as true colour 0x000000 and 0xFFFFFF.
     if (c.bits <= 8) bmp.colours = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
     auto value = [&c](int x, int) -> uint32_t {
-      const uint32_t white = x % 2;
+      const uint32_t white = static_cast<uint32_t>(x % 2);
       return c.bits >= 24 ? white * 0xFFFFFF : white;
     };
     bmp.pixel_data = StoreRows(c.width, 3, c.bits, value);
@@ -188,8 +190,8 @@ TEST(OriginalPanel, TwoColourPicturesShowTheirTableMatched) {
 }
 
 TEST(OriginalPanel, TrueColourPixelsMatchLikePaletteEntriesUnderEachTreatment) {
-  const uint32_t colours[] = {0x000064, 0x282828, 0x285000, 0xFFFFFF, 0xB41414, 0x804020,
-                              0x7C7C80, 0x0000FC, 0xF0F050, 0x3CF03C};
+  const uint32_t colours[] = {0x000064, 0x282828, 0x285000, 0xFFFFFF, 0xB41414,
+                              0x804020, 0x7C7C80, 0x0000FC, 0xF0F050, 0x3CF03C};
   for (const uint16_t bits : {uint16_t{24}, uint16_t{32}}) {
     for (const uint8_t mode : {ModeColour, ModeGreyScale, ModeBlackWhite}) {
       TestBmp bmp;

@@ -57,7 +57,8 @@ struct Ppm {
 
 Ppm ReadPpm(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   size_t at = 0;
   auto number = [&]() {
     for (;;) {
@@ -103,7 +104,8 @@ std::vector<int> ExpectedPanel(const Ppm& ppm, uint16_t bits, uint8_t mode) {
       if (18 + (px / group) * group * step >= 337) continue;
       const uint8_t* rgb = &ppm.rgb[3 * (static_cast<size_t>(py) * static_cast<size_t>(ppm.width) +
                                          static_cast<size_t>(px))];
-      const PaletteEntry six_bit{static_cast<uint8_t>(rgb[0] >> 2), static_cast<uint8_t>(rgb[1] >> 2),
+      const PaletteEntry six_bit{static_cast<uint8_t>(rgb[0] >> 2),
+                                 static_cast<uint8_t>(rgb[1] >> 2),
                                  static_cast<uint8_t>(rgb[2] >> 2)};
       const int colour = MatchColour(six_bit, mode, App.DisplayPalette);
       const int x = 18 + step * px;

@@ -23,7 +23,9 @@ struct Good {
 
 std::vector<Good> InMemoryPictures() {
   std::vector<Good> pictures;
-  auto add = [&](const std::string& name, TestBmp bmp) { pictures.push_back({name, BuildBmp(bmp)}); };
+  auto add = [&](const std::string& name, TestBmp bmp) {
+    pictures.push_back({name, BuildBmp(bmp)});
+  };
   auto value = [](int x, int row) { return static_cast<uint32_t>(x * 37 + row * 11); };
   for (const uint16_t bits : {uint16_t{1}, uint16_t{4}, uint16_t{8}, uint16_t{24}}) {
     TestBmp bmp;
