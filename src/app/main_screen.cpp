@@ -100,7 +100,7 @@ void ShowConvertSwitch() {
 }
 
 // After a picture could not be loaded: the reason is shown, and the program
-// goes on as if no picture had ever been loaded.
+// goes on with no picture, both panels and the name label empty.
 void ForgetPicture(std::string_view reason) {
   std::string heading = "Cannot load ";
   heading += App.PictureName;
