@@ -23,7 +23,13 @@ constexpr uint8_t Unmatched = 0xFF;
 constexpr size_t SixBitColours = 64 * 64 * 64;
 TrueColourCache Cache;
 
+// A match depends only on the treatment and the Commodore colours, so the
+// cache stays valid from picture to picture until one of them changes.
 void StartTrueColourCache() {
+  if (!Cache.matches.empty() && Cache.mode == App.ConversionMode &&
+      Cache.commodore == App.DisplayPalette) {
+    return;
+  }
   Cache.mode = App.ConversionMode;
   Cache.commodore = App.DisplayPalette;
   Cache.matches.assign(SixBitColours, Unmatched);

@@ -32,8 +32,8 @@ uint8_t MatchColour(PaletteEntry colour, uint8_t mode,
                     const std::array<PaletteEntry, 16>& commodore);
 
 // Maps all 256 entries of BmpPalette into ColourMap under App.ConversionMode,
-// against App.DisplayPalette. Also starts a fresh true-colour cache under
-// the same treatment and colours.
+// against App.DisplayPalette, and puts the true-colour cache under the same
+// treatment and colours (emptying it only when either has changed).
 void BuildColourMap();
 // The Commodore colour of one true-colour pixel (6-bit units), under the
 // treatment and colours of the last BuildColourMap. Each distinct colour is

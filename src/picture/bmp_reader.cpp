@@ -429,18 +429,19 @@ BmpResult ReadBmpPixelData(PixelBuffer& pixels) {
   // The lowest rows come first in a bottom-up file and last in a top-down
   // one; a top-down block is turned over so that the lowest row leads.
   const int64_t first_row = Picture.top_down ? Picture.rows_total - kept : 0;
+  const int64_t first_byte = Picture.data_offset + first_row * Picture.row_stride;
   BmpResult failure;
-  const auto block = std::span(pixels.bytes).first(static_cast<size_t>(kept_bytes));
-  if (ReadAt(Picture.data_offset + first_row * Picture.row_stride, block, failure) < 0) {
-    return failure;
+  if (!Picture.top_down) {
+    const auto block = std::span(pixels.bytes).first(static_cast<size_t>(kept_bytes));
+    if (ReadAt(first_byte, block, failure) < 0) return failure;
+    return {};
   }
-  if (Picture.top_down) {
-    const auto stride = static_cast<size_t>(Picture.row_stride);
-    for (size_t low = 0, high = static_cast<size_t>(kept) - 1; low < high; ++low, --high) {
-      std::swap_ranges(block.begin() + static_cast<std::ptrdiff_t>(low * stride),
-                       block.begin() + static_cast<std::ptrdiff_t>((low + 1) * stride),
-                       block.begin() + static_cast<std::ptrdiff_t>(high * stride));
-    }
+  std::vector<uint8_t> block(static_cast<size_t>(kept_bytes), 0);
+  if (ReadAt(first_byte, block, failure) < 0) return failure;
+  const auto stride = static_cast<size_t>(Picture.row_stride);
+  for (size_t row = 0; row < static_cast<size_t>(kept); ++row) {
+    std::memcpy(pixels.bytes.data() + row * stride,
+                block.data() + (static_cast<size_t>(kept) - 1 - row) * stride, stride);
   }
   return {};
 }

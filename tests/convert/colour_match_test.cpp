@@ -105,16 +105,21 @@ TEST(ColourMatch, TrueColourMatchesAgreeWithThePaletteRuleUnderEachTreatment) {
   }
 }
 
-TEST(ColourMatch, TrueColourCacheStartsAfreshWithEachColourMap) {
+TEST(ColourMatch, TrueColourCacheFollowsTheTreatmentAndTheColours) {
   StartScreen();
-  const PaletteEntry orange_ish{63, 25, 5};
+  const PaletteEntry orange{63, 25, 5};
   App.ConversionMode = ModeColour;
   BuildColourMap();
-  EXPECT_EQ(MatchTrueColour(orange_ish), 8);
+  EXPECT_EQ(MatchTrueColour(orange), 8);
   App.ConversionMode = ModeBlackWhite;
   BuildColourMap();
-  EXPECT_EQ(MatchTrueColour(orange_ish),
-            MatchColour(orange_ish, ModeBlackWhite, App.DisplayPalette));
+  EXPECT_EQ(MatchTrueColour(orange), MatchColour(orange, ModeBlackWhite, App.DisplayPalette));
+  // Colour 8 reading back as something else no longer takes orange.
+  App.ConversionMode = ModeColour;
+  App.DisplayPalette[8] = {0, 63, 0};
+  BuildColourMap();
+  EXPECT_NE(MatchTrueColour(orange), 8);
+  EXPECT_EQ(MatchTrueColour(orange), MatchColour(orange, ModeColour, App.DisplayPalette));
 }
 
 }  // namespace

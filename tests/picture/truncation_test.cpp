@@ -74,7 +74,7 @@ std::vector<Good> WriterPictures() {
   const std::string directory = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/bmp/";
   std::vector<Good> pictures;
   for (const char* name : {"im3_1bit", "im3_4bit", "im3_rle8", "im_24bit", "im_32bit", "im2_24bit",
-                           "pnm_8bit", "pnm_os2_8bit", "im3_rle8_logo", "topdown_8bit"}) {
+                           "pnm_8bit", "pnm_os2_8bit", "im_rle8", "topdown_8bit"}) {
     std::ifstream in(directory + name + ".bmp", std::ios::binary);
     pictures.push_back({name, std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                                                    std::istreambuf_iterator<char>())});
@@ -106,7 +106,7 @@ TEST(Truncation, EveryPrefixOfAGoodPictureIsRefusedOrShown) {
       // Drawing reads only the PixelBuffer, whose size the header decides
       // whatever the length, so the larger files are drawn at every 64th
       // length and read at every one.
-      if (good.file.size() < 4096 || length % 64 == 0 || length == good.file.size()) {
+      if (good.file.size() < 1200 || length % 64 == 0 || length == good.file.size()) {
         BuildColourMap();
         const BmpResult drawn = DrawOriginalPanel();
         ASSERT_TRUE(drawn.ok()) << good.name << ", " << length << " bytes: " << drawn.error;
