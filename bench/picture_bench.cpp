@@ -72,7 +72,10 @@ std::string WritePicture(const std::string& base, const std::vector<uint8_t>& by
   return name;
 }
 
-void LoadPicture(benchmark::State& state, int width, int height, int bits) {
+// One load after another of the same picture; with `change_treatment` the
+// treatment changes between loads, as a click on a mode button does, so that
+// every true-colour match is made afresh.
+void LoadPicture(benchmark::State& state, int width, int height, int bits, bool change_treatment) {
   mirvolt::InitGraph(mirvolt::DisplayMode::Colour16);
   mirvolt::SetCommodorePalette();
   mirvolt::ReadDisplayPalette();
@@ -81,6 +84,11 @@ void LoadPicture(benchmark::State& state, int width, int height, int bits) {
                                         MakeBmp(width, height, bits));
   mirvolt::App.PictureName = name;
   for (auto _ : state) {
+    if (change_treatment) {
+      mirvolt::App.ConversionMode = mirvolt::App.ConversionMode == mirvolt::ModeColour
+                                        ? mirvolt::ModeGreyScale
+                                        : mirvolt::ModeColour;
+    }
     if (!mirvolt::OpenBmpPicture().ok()) state.SkipWithError("picture not opened");
     mirvolt::BuildColourMap();
     if (!mirvolt::DrawOriginalPanel().ok()) state.SkipWithError("picture not drawn");
@@ -89,12 +97,22 @@ void LoadPicture(benchmark::State& state, int width, int height, int bits) {
   std::filesystem::remove(name + ".BMP");
 }
 
-void BM_LoadAndDraw320x200EightBit(benchmark::State& state) { LoadPicture(state, 320, 200, 8); }
+constexpr bool SameTreatment = false;
+constexpr bool NewTreatment = true;
+
+void BM_LoadAndDraw320x200EightBit(benchmark::State& state) {
+  LoadPicture(state, 320, 200, 8, SameTreatment);
+}
 BENCHMARK(BM_LoadAndDraw320x200EightBit)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndDraw1920x1080TrueColour(benchmark::State& state) {
-  LoadPicture(state, 1920, 1080, 24);
+  LoadPicture(state, 1920, 1080, 24, SameTreatment);
 }
 BENCHMARK(BM_LoadAndDraw1920x1080TrueColour)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndDraw1920x1080TrueColourNewTreatment(benchmark::State& state) {
+  LoadPicture(state, 1920, 1080, 24, NewTreatment);
+}
+BENCHMARK(BM_LoadAndDraw1920x1080TrueColourNewTreatment)->Unit(benchmark::kMillisecond);
 
 }  // namespace
