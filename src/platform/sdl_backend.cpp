@@ -1,10 +1,378 @@
 #include "platform/sdl_backend.h"
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "platform/sdl_keys.h"
+#include "platform/sdl_view.h"
+
 namespace mirvolt {
+namespace {
+
+// While the program only polls (a long drawing that checks for a key now and
+// then), frames are shown at most this often, so that polling stays cheap.
+// A wait that may sleep always shows what changed first.
+constexpr int64_t PollFrameMs = 16;
+
+// The program reads the left button as a state, between other work. A click
+// whose press and release arrive together (a quick tap, a touchpad, a
+// synthetic click) would go by unseen, so a release waits until the press
+// has been down this long; a hand's click lasts longer anyway.
+constexpr int64_t MinPressMs = 50;
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  int64_t NowMs() override { return static_cast<int64_t>(SDL_GetTicks64()); }
+  void WaitForInput(int64_t deadline_ms) override;
+  void PointerMoved(int x, int y) override;
+
+ private:
+  // What the last frame showed, to tell whether a new one is needed.
+  struct Shown {
+    uint64_t generation = 0;
+    bool pointer_visible = false;
+    int pointer_x = 0;
+    int pointer_y = 0;
+  };
+
+  bool NeedsFrame(const Shown& now) const;
+  void Present(const Shown& now);
+  void ConvertScreen();
+  bool EnsureTexture(int width, int height);
+  // Takes one event into the device state. Returns false once the left
+  // button changed, so that the program sees the new button state before a
+  // later event (the release of a quick click) changes it again.
+  bool TakeEvent(const SDL_Event& event);
+  void MovePointer(int window_x, int window_y);
+  // Lets go of a release held back by MinPressMs once its time has come,
+  // sleeping for it unless `deadline_ms` comes first.
+  void ReleaseHeldButton(int64_t deadline_ms);
+  void DeliverKeyCodes(const std::vector<uint8_t>& codes);
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0;
+  int texture_height_ = 0;
+
+  // The screen in 32-bit colour, converted again only when it changed.
+  std::vector<uint32_t> frame_;
+  uint64_t frame_generation_ = 0;
+  bool frame_valid_ = false;
+
+  Shown shown_;
+  bool window_dirty_ = true;  // exposed, resized, or never drawn
+  int64_t last_frame_ms_ = INT64_MIN / 2;
+  bool reported_failure_ = false;
+
+  // Where the program's pointer is, in screen pixels: fed from the window's
+  // mouse events and from PointerMoved.
+  int pointer_x_ = 0;
+  int pointer_y_ = 0;
+  bool left_down_ = false;
+  int64_t press_ms_ = 0;       // when the program was given the last press
+  bool release_held_ = false;  // a release taken but not yet given
+  KeyTranslator keys_;
+};
+
+SdlBackend::~SdlBackend() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlBackend::NeedsFrame(const Shown& now) const {
+  if (window_dirty_ || now.generation != shown_.generation ||
+      now.pointer_visible != shown_.pointer_visible)
+    return true;
+  return now.pointer_visible &&
+         (now.pointer_x != shown_.pointer_x || now.pointer_y != shown_.pointer_y);
+}
+
+void SdlBackend::ConvertScreen() {
+  const Framebuffer& screen = Screen();
+  // One lookup per colour number, so that the frame costs one table read a
+  // pixel, whatever the attribute map and colour table hold.
+  std::array<uint32_t, 256> colours{};
+  for (int pixel = 0; pixel < 256; ++pixel) {
+    const auto rgb = ShownColour(screen, static_cast<uint8_t>(pixel));
+    colours[static_cast<size_t>(pixel)] =
+        0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | uint32_t{rgb[2]};
+  }
+  frame_.resize(screen.pixels.size());
+  std::transform(screen.pixels.begin(), screen.pixels.end(), frame_.begin(),
+                 [&colours](uint8_t pixel) { return colours[pixel]; });
+  frame_generation_ = screen.generation;
+  frame_valid_ = true;
+}
+
+bool SdlBackend::EnsureTexture(int width, int height) {
+  if (texture_ && texture_width_ == width && texture_height_ == height) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               width, height);
+  if (!texture_) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  texture_width_ = width;
+  texture_height_ = height;
+  return true;
+}
+
+void SdlBackend::Present(const Shown& now) {
+  const Framebuffer& screen = Screen();
+  if (!frame_valid_ || frame_generation_ != screen.generation) ConvertScreen();
+  const int width = screen.width, height = screen.height;
+
+  void* pixels = nullptr;
+  int pitch_bytes = 0;
+  if (!EnsureTexture(width, height) ||
+      SDL_LockTexture(texture_, nullptr, &pixels, &pitch_bytes) != 0) {
+    if (!reported_failure_)
+      std::cerr << "mirvolt: cannot show the screen: " << SDL_GetError() << '\n';
+    reported_failure_ = true;
+    return;
+  }
+  auto* target = static_cast<uint32_t*>(pixels);
+  const int pitch = pitch_bytes / static_cast<int>(sizeof(uint32_t));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(target + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                frame_.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                static_cast<size_t>(width) * sizeof(uint32_t));
+  // The pointer goes into the copy that is shown, never into the screen, so
+  // that reading the screen back never finds it.
+  if (now.pointer_visible) DrawPointer(target, width, height, pitch, now.pointer_x, now.pointer_y);
+  SDL_UnlockTexture(texture_);
+
+  int output_width = 0, output_height = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+  const ViewRect area = PictureArea(output_width, output_height);
+  const SDL_Rect target_rect{area.x, area.y, area.width, area.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target_rect);
+  SDL_RenderPresent(renderer_);
+
+  shown_ = now;
+  window_dirty_ = false;
+}
+
+void SdlBackend::MovePointer(int window_x, int window_y) {
+  int window_width = 0, window_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  const Framebuffer& screen = Screen();
+  const ScreenPoint point = WindowToScreen(
+      window_x, window_y, PictureArea(window_width, window_height), screen.width, screen.height);
+  pointer_x_ = point.x;
+  pointer_y_ = point.y;
+}
+
+void SdlBackend::DeliverKeyCodes(const std::vector<uint8_t>& codes) {
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == 0 && i + 1 < codes.size()) {
+      PushExtendedKey(codes[++i]);
+    } else {
+      PushKeyCodes(codes[i]);
+    }
+  }
+}
+
+bool SdlBackend::TakeEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestQuit();
+      return false;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          RequestQuit();
+          return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // The release may go to another window: let go of the button here
+          // so that the program does not wait for it.
+          if (left_down_) {
+            left_down_ = false;
+            FeedMouse(pointer_x_, pointer_y_, left_down_);
+            return false;
+          }
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          window_dirty_ = true;
+          break;
+        default:
+          break;
+      }
+      return true;
+    case SDL_KEYDOWN:
+      DeliverKeyCodes(keys_.KeyDown(event.key.keysym));
+      return true;
+    case SDL_TEXTINPUT:
+      DeliverKeyCodes(keys_.TextInput(event.text.text));
+      return true;
+    case SDL_MOUSEMOTION:
+      MovePointer(event.motion.x, event.motion.y);
+      FeedMouse(pointer_x_, pointer_y_, left_down_);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT) return true;
+      MovePointer(event.button.x, event.button.y);
+      left_down_ = true;
+      press_ms_ = NowMs();
+      FeedMouse(pointer_x_, pointer_y_, left_down_);
+      return false;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) return true;
+      MovePointer(event.button.x, event.button.y);
+      if (left_down_ && NowMs() - press_ms_ < MinPressMs) {
+        // Later events stay queued behind it, in their order.
+        release_held_ = true;
+        return false;
+      }
+      left_down_ = false;
+      FeedMouse(pointer_x_, pointer_y_, left_down_);
+      return false;
+    default:
+      return true;
+  }
+}
+
+void SdlBackend::WaitForInput(int64_t deadline_ms) {
+  const int64_t now_ms = NowMs();
+  const bool may_sleep = deadline_ms < 0 || deadline_ms > now_ms;
+
+  const Framebuffer& screen = Screen();
+  const Shown now{screen.generation, MouseVisible(), std::clamp(pointer_x_, 0, screen.width - 1),
+                  std::clamp(pointer_y_, 0, screen.height - 1)};
+  if (NeedsFrame(now) && (may_sleep || now_ms - last_frame_ms_ >= PollFrameMs)) {
+    Present(now);
+    last_frame_ms_ = now_ms;
+  }
+
+  if (release_held_) {
+    ReleaseHeldButton(deadline_ms);
+    return;
+  }
+
+  SDL_Event event;
+  bool took_any = false;
+  while (SDL_PollEvent(&event)) {
+    took_any = true;
+    if (!TakeEvent(event)) return;
+  }
+  if (took_any || !may_sleep) return;
+
+  // Nothing waiting: sleep on the event queue until something arrives or
+  // the deadline passes. The whole remaining time goes into one wait.
+  for (;;) {
+    int got_event = 0;
+    if (deadline_ms < 0) {
+      got_event = SDL_WaitEvent(&event);
+      if (!got_event) {
+        // The queue failed; pause a little rather than spin on the error.
+        SDL_Delay(10);
+        return;
+      }
+    } else {
+      const int64_t remaining_ms = deadline_ms - NowMs();
+      if (remaining_ms <= 0) return;
+      got_event =
+          SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(remaining_ms, INT_MAX)));
+    }
+    if (got_event) break;
+  }
+  if (!TakeEvent(event)) return;
+  while (SDL_PollEvent(&event))
+    if (!TakeEvent(event)) return;
+}
+
+void SdlBackend::ReleaseHeldButton(int64_t deadline_ms) {
+  const int64_t due_ms = press_ms_ + MinPressMs;
+  const int64_t now_ms = NowMs();
+  if (now_ms < due_ms) {
+    if (deadline_ms >= 0 && deadline_ms <= now_ms) return;
+    // At most MinPressMs; the events behind the release wait in the queue.
+    const int64_t wake_ms = deadline_ms < 0 ? due_ms : std::min(deadline_ms, due_ms);
+    SDL_Delay(static_cast<Uint32>(wake_ms - now_ms));
+    if (NowMs() < due_ms) return;
+  }
+  release_held_ = false;
+  left_down_ = false;
+  FeedMouse(pointer_x_, pointer_y_, left_down_);
+}
+
+void SdlBackend::PointerMoved(int x, int y) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+  if (SDL_GetMouseFocus() != window_) return;
+  int window_width = 0, window_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  const Framebuffer& screen = Screen();
+  const ScreenPoint at =
+      ScreenToWindow(x, y, PictureArea(window_width, window_height), screen.width, screen.height);
+  SDL_WarpMouseInWindow(window_, at.x, at.y);
+}
+
+}  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
-  error = "the window backend is not built yet";
-  return nullptr;
+  // A picture tool, not a game: let the screen saver run and keep the
+  // desktop's compositor; never wait for the monitor's refresh.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Only drivers that show a window: left to itself SDL would fall back to
+  // an invisible offscreen display when there is none. Wayland is tried only
+  // where a compositor could be found, since its library complains on
+  // stderr otherwise. A driver the user names in SDL_VIDEODRIVER still wins.
+  std::string drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR")) drivers += ",wayland";
+  drivers += ",KMSDRM";
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  int scale = DefaultWindowScale;
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = WindowScale(usable.w, usable.h);
+  SDL_Window* window = SDL_CreateWindow("MIRVOLT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, 320, 240);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  // The program draws its own pointer; the system's stays out of the window.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  return std::make_unique<SdlBackend>(window, renderer);
 }
 
 }  // namespace mirvolt
