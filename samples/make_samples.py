@@ -33,12 +33,17 @@ def write_bmp(path, width, height, bits, palette, pixel):
 def sunset():
     """8 bits: a sky gradient, a sun and two ranges of hills over water."""
     palette = []
-    for i in range(128):  # sky: deep blue at the top to orange at the horizon
+    for i in range(128):  # sky: deep blue at the top, light blue, orange at the horizon
         t = i / 127
-        palette.append((int(30 + 225 * t), int(30 + 120 * t), int(120 - 80 * t)))
+        if t < 0.6:
+            u = t / 0.6
+            palette.append((int(10 + 70 * u), int(20 + 120 * u), int(180 + 75 * u)))
+        else:
+            u = (t - 0.6) / 0.4
+            palette.append((int(80 + 175 * u), int(140 - 40 * u), int(255 - 230 * u)))
     for i in range(32):  # hills, dark to light green
         t = i / 31
-        palette.append((int(20 + 60 * t), int(40 + 90 * t), int(30 + 40 * t)))
+        palette.append((int(10 + 40 * t), int(90 + 110 * t), int(10 + 40 * t)))
     for i in range(32):  # water, dark to light blue
         t = i / 31
         palette.append((int(10 + 60 * t), int(30 + 80 * t), int(90 + 120 * t)))
@@ -50,7 +55,7 @@ def sunset():
         horizon = 130
         far = horizon - 25 - 12 * math.sin(x / 23.0) - 6 * math.sin(x / 7.0)
         near = horizon - 8 - 10 * math.sin(x / 41.0 + 1.0)
-        dx, dy = x - 220, y - 95
+        dx, dy = x - 100, y - 80
         if dx * dx + dy * dy < 28 * 28 and y < far:
             return 192 + min(63, int(63 - math.hypot(dx, dy) * 2))
         if y < far:
