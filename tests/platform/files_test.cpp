@@ -1,0 +1,93 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace mirvolt {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Files, PatternsMatchWithoutRegardToCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.BMP", "photo.bmp", true},   {"*.BMP", "PHOTO.BMP", true},  {"*.BMP", "photo.bmpx", false},
+      {"*.BMP", ".bmp", true},        {"*.BMP", "my.photo.Bmp", true}, {"*.KOA", "koa", false},
+      {"?.PIC", "a.pic", true},       {"?.PIC", "ab.pic", false},    {"*", "anything", true},
+      {"A*B*C", "aXXbYYc", true},     {"A*B*C", "aXXbYY", false},    {"", "", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
+}
+
+class FilesInFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mirvolt-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(FilesInFolder, NamesResolveWithoutRegardToCaseAndAnExactNameWins) {
+  std::ofstream(folder_ / "Hires.tmp") << "one";
+  std::ofstream(folder_ / "photo.BMP") << "two";
+  EXPECT_EQ(ResolvePath((folder_ / "HIRES.TMP").string()), (folder_ / "Hires.tmp").string());
+  EXPECT_EQ(ResolvePath((folder_ / "Photo.bmp").string()), (folder_ / "photo.BMP").string());
+  std::ofstream(folder_ / "HIRES.TMP") << "three";
+  EXPECT_EQ(ResolvePath((folder_ / "HIRES.TMP").string()), (folder_ / "HIRES.TMP").string());
+  // A name that matches nothing is kept as given, for creating.
+  EXPECT_EQ(ResolvePath((folder_ / "New.koa").string()), (folder_ / "New.koa").string());
+}
+
+TEST_F(FilesInFolder, FindFilesTellsFilesFromFolders) {
+  std::ofstream(folder_ / "a.koa") << "x";
+  fs::create_directory(folder_ / "B.KOA");
+  std::ofstream(folder_ / "c.txt") << "x";
+  auto entries = FindFiles("*.koa", folder_.string());
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& l, const auto& r) { return l.name < r.name; });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "B.KOA");
+  EXPECT_TRUE(entries[0].is_directory);
+  EXPECT_EQ(entries[1].name, "a.koa");
+  EXPECT_TRUE(entries[1].is_regular);
+  EXPECT_TRUE(FindFiles("*", (folder_ / "missing").string()).empty());
+}
+
+TEST_F(FilesInFolder, FailuresAreValuesAndShortReadsAreNoError) {
+  File file;
+  EXPECT_EQ(file.Open((folder_ / "missing.bmp").string(), File::Access::Read), ENOENT);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.Open(folder_.string(), File::Access::Read), EISDIR);
+
+  std::ofstream(folder_ / "five.bin") << "12345";
+  ASSERT_EQ(file.Open((folder_ / "FIVE.BIN").string(), File::Access::Read), 0);
+  EXPECT_EQ(file.Size(), 5);
+  std::vector<uint8_t> buffer(10);
+  EXPECT_EQ(file.Read(buffer), 5);
+  ASSERT_EQ(file.Seek(3), 0);
+  EXPECT_EQ(file.Read(buffer), 2);
+  EXPECT_EQ(buffer[0], '4');
+
+  File out;
+  ASSERT_EQ(out.Open((folder_ / "out.bin").string(), File::Access::CreateTruncate), 0);
+  const std::vector<uint8_t> data = {1, 2, 3};
+  EXPECT_EQ(out.Write(data), 0);
+  EXPECT_EQ(out.Close(), 0);
+  EXPECT_EQ(fs::file_size(folder_ / "out.bin"), 3u);
+  EXPECT_EQ(DeleteFile((folder_ / "OUT.BIN").string()), 0);
+  EXPECT_EQ(DeleteFile((folder_ / "out.bin").string()), ENOENT);
+}
+
+}  // namespace
+}  // namespace mirvolt
