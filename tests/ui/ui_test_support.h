@@ -10,10 +10,9 @@
 
 namespace mirvolt::ui_test {
 
-// The headless backend hands the program one script step per reading of
-// the devices. A short pause after each step makes the program see every
-// state (button down, button up, a key) at least once, however many
-// readings it takes between two waits.
+// The headless backend hands the program one script step per wait. A short
+// pause after each step also lets the clock move between the states (button
+// down, button up, a key), as a hand on a real button would.
 constexpr int SettleMs = 20;
 
 inline std::vector<ScriptStep> Join(std::initializer_list<std::vector<ScriptStep>> parts) {
