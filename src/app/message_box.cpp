@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/graphics.h"
 #include "ui/events.h"
 #include "ui/window.h"
 
@@ -12,8 +13,6 @@ namespace mirvolt {
 namespace {
 
 constexpr int GlyphWidth = 8;
-constexpr unsigned char FirstGlyph = 32;
-constexpr unsigned char LastGlyph = 126;
 
 // Splits `text` into lines of at most MessageLineLength characters, breaking
 // at the last space that lets the first part fit; a text without such a
@@ -35,15 +34,6 @@ std::vector<std::string> BreakLines(std::string_view text, size_t max_lines) {
 }
 
 }  // namespace
-
-std::string PrintableText(std::string_view text, size_t max_length) {
-  std::string printable;
-  for (const char c : text.substr(0, std::min(text.size(), max_length))) {
-    const auto code = static_cast<unsigned char>(c);
-    printable += code >= FirstGlyph && code <= LastGlyph ? c : '?';
-  }
-  return printable;
-}
 
 void ShowMessageBox(std::span<const std::string> lines) {
   const size_t count = std::min(lines.size(), MessageMaxLines);

@@ -25,10 +25,6 @@ constexpr int MessageLineSpacing = 15;
 constexpr size_t MessageLineLength = 43;
 constexpr size_t MessageMaxLines = 3;
 
-// `text` as the built-in font can write it: every byte without a glyph
-// becomes "?", and the text is cut after `max_length` characters.
-std::string PrintableText(std::string_view text, size_t max_length);
-
 // Shows the lines (at most MessageMaxLines; each cut to MessageLineLength
 // and centred), waits for a key or a click and puts the screen back. The
 // event that closed the box stays in EventState. Hides the pointer while

@@ -96,12 +96,7 @@ void DrawPictureLabel(std::string_view name) {
   ClearPictureLabel();
   // The text and its shadow one pixel to the right must end inside the area.
   const size_t room = static_cast<size_t>((LabelClearRight - LabelX) / GlyphWidth);
-  std::string text(LabelPrefix);
-  for (const char c : name) {
-    if (text.size() == room) break;
-    const auto code = static_cast<unsigned char>(c);
-    text += code >= 32 && code <= 126 ? c : '?';
-  }
+  const std::string text = std::string(LabelPrefix) + PrintableText(name, room - LabelPrefix.size());
   DrawShadowText(LabelX, LabelY, LabelColour, LabelShadowColour, text);
 }
 

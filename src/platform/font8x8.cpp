@@ -4,7 +4,9 @@
 // digits stand on rows 0 to 6, lower-case letters without ascenders on rows 2
 // to 6, and descenders reach row 7. Most glyphs keep to columns 0 to 5, so
 // that two blank columns separate neighbouring characters.
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/glyph_sheet.h"
@@ -156,6 +158,15 @@ constexpr auto Font = BuildFont();
 std::array<uint8_t, 8> BuiltInGlyph(unsigned char code) {
   if (code < FirstCode || code > LastCode) return {};
   return Font[code - FirstCode];
+}
+
+std::string PrintableText(std::string_view text, size_t max_length) {
+  std::string printable;
+  for (const char c : text.substr(0, std::min(text.size(), max_length))) {
+    const auto code = static_cast<unsigned char>(c);
+    printable += code >= FirstCode && code <= LastCode ? c : '?';
+  }
+  return printable;
 }
 
 }  // namespace mirvolt

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,6 +96,9 @@ int GetPixel(int x, int y);  // 0 outside the screen
 // untouched. Codes without a glyph draw nothing but still take 8 pixels.
 void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
+// `text` as the built-in font can write it: every byte without a glyph
+// becomes "?", and the text is cut after `max_length` characters.
+std::string PrintableText(std::string_view text, size_t max_length);
 // The 8 rows of the built-in font's glyph for a character (bit 7 leftmost).
 std::array<uint8_t, 8> BuiltInGlyph(unsigned char code);
 

@@ -11,8 +11,6 @@ namespace mirvolt {
 
 // Makes the folder; raises a fatal error when it cannot be made.
 void CreateScratchFolder();
-// The folder, empty before CreateScratchFolder.
-const std::string& ScratchFolder();
 // The path of a scratch file, its name resolved without regard to case.
 std::string ScratchPath(std::string_view name);
 // Creates or truncates the scratch file, closes it and deletes it, so that a

@@ -4,6 +4,7 @@
 
 #include "platform/devices.h"
 #include "platform/headless_backend.h"
+#include "ui_test_support.h"
 
 namespace mirvolt {
 namespace {
@@ -20,11 +21,7 @@ class EventsTest : public ::testing::Test {
   std::unique_ptr<HeadlessBackend> backend_;
 };
 
-std::vector<ScriptStep> Join(std::initializer_list<std::vector<ScriptStep>> parts) {
-  std::vector<ScriptStep> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using ui_test::Join;
 
 TEST_F(EventsTest, HitTestIsStrictAtEveryEdge) {
   struct Case {
