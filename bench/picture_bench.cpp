@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"

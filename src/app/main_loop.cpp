@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "platform/devices.h"

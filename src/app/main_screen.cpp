@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/message_box.h"
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/fatal.h"
 #include "platform/graphics.h"

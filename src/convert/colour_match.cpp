@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "picture/bmp_reader.h"
 
 namespace mirvolt {

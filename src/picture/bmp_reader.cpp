@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/files.h"
 
 namespace mirvolt {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "convert/colour_match.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

@@ -1,6 +1,6 @@
 #include "ui/menu.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "ui/events.h"

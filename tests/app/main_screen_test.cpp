@@ -14,7 +14,7 @@
 
 #include "../picture/bmp_test_support.h"
 #include "../ui/ui_test_support.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/message_box.h"
 #include "app/program.h"
 #include "picture/bmp_reader.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"
 #include "platform/graphics.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/program.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"

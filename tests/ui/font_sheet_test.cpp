@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/png_writer.h"

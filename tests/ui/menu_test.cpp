@@ -5,7 +5,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
