@@ -322,7 +322,7 @@ class ShowCommodoreEntries : public SelectorRun {
  protected:
   int RunWhole(std::vector<ScriptStep> script) {
     // The start-up slide takes about a second first.
-    script.insert(script.begin(), step::Pause(1500));
+    script.insert(script.begin(), step::Pause(ui_test::StartupMs));
     HeadlessBackend backend(std::move(script));
     std::ostringstream out, err;
     const int code = RunProgram(backend, ProgramConsole{out, err, {"$ mirvolt"}});

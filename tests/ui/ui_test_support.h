@@ -15,6 +15,11 @@ namespace mirvolt::ui_test {
 // down, button up, a key), as a hand on a real button would.
 constexpr int SettleMs = 20;
 
+// How long a whole run takes from its start until the main screen waits for
+// input. Whole-run scripts start with a pause this long, so that their first
+// step reaches the main screen.
+constexpr int StartupMs = 1500;
+
 inline std::vector<ScriptStep> Join(std::initializer_list<std::vector<ScriptStep>> parts) {
   std::vector<ScriptStep> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
