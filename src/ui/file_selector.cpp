@@ -28,6 +28,7 @@ constexpr uint8_t TicksOfClickPause = 4;
 
 struct SelectorState {
   std::vector<std::string> FileList;
+  std::vector<std::string> FullNames;  // parallel to FileList
   int FileCount = 0;
   int ListTop = 1;      // number of the name in the first row, from 1
   int ListCursor = 1;   // row of the cursor, 1 to 10
@@ -253,26 +254,64 @@ void SortFileList(std::vector<std::string>& names) {
 
 std::vector<std::string> FindSelectableNames(std::string_view pattern) {
   std::vector<std::string> names;
-  for (const DirectoryEntry& entry : FindFiles(pattern)) {
-    if (!entry.is_regular) continue;
-    const size_t keep =
-        entry.name.size() > ExtensionLength ? entry.name.size() - ExtensionLength : 0;
-    names.push_back(entry.name.substr(0, keep));
-  }
+  for (auto& file : FindSelectableFiles(std::span<const std::string_view>(&pattern, 1)))
+    names.push_back(std::move(file.name));
   return names;
 }
 
+std::vector<SelectableName> FindSelectableFiles(std::span<const std::string_view> patterns) {
+  std::vector<SelectableName> files;
+  std::vector<DirectoryEntry> entries = FindFiles("*");
+  for (const DirectoryEntry& entry : entries) {
+    if (!entry.is_regular) continue;
+    for (const std::string_view pattern : patterns) {
+      if (!MatchesPattern(pattern, entry.name)) continue;
+      // "*.MPIC" takes five characters off, "*.KOA" four.
+      const bool extension_pattern =
+          pattern.starts_with("*.") && pattern.find_first_of("*?", 2) == std::string_view::npos;
+      const size_t cut = extension_pattern ? pattern.size() - 1 : ExtensionLength;
+      const size_t keep = entry.name.size() > cut ? entry.name.size() - cut : 0;
+      files.push_back({entry.name.substr(0, keep), entry.name});
+      break;
+    }
+  }
+  return files;
+}
+
+namespace {
+std::string LastSelectedFile;
+}  // namespace
+
+const std::string& SelectedFileName() { return LastSelectedFile; }
+
 std::string SelectFile(std::string_view pattern) {
+  return SelectFile(std::span<const std::string_view>(&pattern, 1));
+}
+
+std::string SelectFile(std::initializer_list<std::string_view> patterns) {
+  return SelectFile(std::span<const std::string_view>(patterns.begin(), patterns.size()));
+}
+
+std::string SelectFile(std::span<const std::string_view> patterns) {
   HideMouse();
+  LastSelectedFile.clear();
   SelectorState s;
-  s.FileList = FindSelectableNames(pattern);
-  s.FileCount = static_cast<int>(s.FileList.size());
-  if (s.FileCount == 0) return ShowNoFilesFound(pattern);
+  std::vector<SelectableName> files = FindSelectableFiles(patterns);
+  s.FileCount = static_cast<int>(files.size());
+  if (s.FileCount == 0) return ShowNoFilesFound(patterns.empty() ? "" : patterns.front());
 
   DrawSelectorBox();
   ClearList();
   DrawButtons();
-  SortFileList(s.FileList);
+  // The names are sorted with their whole names alongside.
+  std::stable_sort(files.begin(), files.end(),
+                   [](const SelectableName& a, const SelectableName& b) {
+                     return NameBefore(a.name, b.name);
+                   });
+  for (auto& file : files) {
+    s.FileList.push_back(std::move(file.name));
+    s.FullNames.push_back(std::move(file.file_name));
+  }
   s.ListCursor = 1;
   s.ListTop = 1;
   s.ListLastRow = 0;
@@ -319,9 +358,14 @@ std::string SelectFile(std::string_view pattern) {
     if (Event.LastKey == KeyEscape || Event.LastKey == KeyEnter) break;
   }
 
-  std::string result = Event.LastKey == KeyEnter
-                           ? s.FileList[static_cast<size_t>(s.ListCursor + s.ListTop - 2)]
-                           : NothingChosen();
+  std::string result;
+  if (Event.LastKey == KeyEnter) {
+    const auto chosen = static_cast<size_t>(s.ListCursor + s.ListTop - 2);
+    result = s.FileList[chosen];
+    LastSelectedFile = s.FullNames[chosen];
+  } else {
+    result = NothingChosen();
+  }
   s.FileList.clear();
   RestoreWindow();
   return result;

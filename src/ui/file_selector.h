@@ -4,6 +4,8 @@
 // "Escape" buttons.
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +18,28 @@ namespace mirvolt {
 // out or no file matches. The screen under the box is put back before it
 // returns; the pointer is hidden and shown by the selector itself.
 std::string SelectFile(std::string_view pattern);
+// The same for files that match any of `patterns` (such as "*.KOA" and
+// "*.KLA"); each name is returned without the extension its pattern names.
+// A folder where nothing matches names the first pattern in its notice.
+std::string SelectFile(std::span<const std::string_view> patterns);
+std::string SelectFile(std::initializer_list<std::string_view> patterns);
+// The whole directory name of the file the last SelectFile returned, for
+// opening it; empty when nothing was chosen.
+const std::string& SelectedFileName();
 
-// The names of the regular files in the current directory that match
-// `pattern`, each without its last four characters, in directory order.
+// A name the selector lists: without its extension, and the file's whole
+// name in the directory.
+struct SelectableName {
+  std::string name;
+  std::string file_name;
+};
+// The regular files in the current directory that match `pattern`, each
+// without its last four characters, in directory order.
 std::vector<std::string> FindSelectableNames(std::string_view pattern);
+// The regular files that match any of `patterns`, each once, in directory
+// order; a pattern "*.EXT" takes the dot and EXT off the name, any other
+// pattern the last four characters.
+std::vector<SelectableName> FindSelectableFiles(std::span<const std::string_view> patterns);
 
 // Sorts names in ascending order of their character codes, compared as
 // unsigned bytes over the whole name (a name before any longer name it

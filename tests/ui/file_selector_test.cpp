@@ -282,6 +282,24 @@ TEST_F(SelectorRun, MatchesIgnoreLetterCaseAndListOnlyFilesInCharacterCodeOrder)
   EXPECT_EQ(list_checks_.size(), 1u);
 }
 
+TEST_F(SelectorRun, SeveralPatternsListEveryMatchWithoutItsExtensionAndKeepTheWholeName) {
+  MakeFiles({"studio.pic", "OCEAN.OCP", "moon.mpic", "moon.txt", "apic"});
+  const std::vector<std::string> n = {"OCEAN", "moon", "studio"};
+  backend_ = std::make_unique<HeadlessBackend>(Join({{step::Pause(ui_test::SettleMs)},
+                                                     {Expect(n, 1, 1)},
+                                                     TypeExtended(KeyDown),
+                                                     Type(KeyEnter)}));
+  SetBackend(backend_.get());
+  ResetDevices();
+  EXPECT_EQ(SelectFile({"*.PIC", "*.OCP", "*.MPIC"}), "moon");
+  EXPECT_EQ(SelectedFileName(), "moon.mpic");
+  for (const auto& check : list_checks_) EXPECT_TRUE(check);
+  EXPECT_EQ(list_checks_.size(), 1u);
+  // A cancelled choice forgets the last name.
+  EXPECT_EQ(Select("*.PIC", Type(KeyEscape)), NoName);
+  EXPECT_EQ(SelectedFileName(), "");
+}
+
 TEST_F(SelectorRun, ALongNameIsReturnedWholeButCutAtTheEdgeOfTheList) {
   MakeFiles({"a_very_long_picture_name.koa", "short.koa"});
   bool nothing_beyond_list = false;
