@@ -38,6 +38,13 @@ struct ApplicationState {
   uint8_t LogoPicture = 1;
   uint8_t DrawnMode = 0;
   uint8_t DrawnFormat = 0;
+  // The background (pixel code 0) of the last multicolour or FLI
+  // conversion; no scratch file holds it.
+  uint8_t BackgroundColour = 0;
+  // True when the scratch files of the conversion now shown were written
+  // whole. After a failed or short write the conversion is on the screen
+  // but not in the files, and nothing may read them as if it were.
+  bool ConversionFilesWhole = false;
   DisplayMode StartTextMode = DisplayMode::Text;
   // The 16 colours of the main screen as read back from the display.
   std::array<PaletteEntry, 16> DisplayPalette{};
