@@ -1,8 +1,8 @@
-#include "state/app_state.h"
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
 #include "ui/menu.h"
@@ -86,7 +86,9 @@ void RunMainLoop() {
   do {
     WaitEvent();
     if ((HitTest(region::MenuBar, 639, 19) || Event.MouseEvent == 0) && Event.LastKey != KeyAltQ) {
+      const uint8_t fit_before = App.FitPicture;
       App.MenuChoice = RunMenu();
+      if (App.FitPicture != fit_before) RefitPicture();
       CarryOutCommand();
       if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) RestoreMainScreen();
       App.ViewerSkipped = 0;

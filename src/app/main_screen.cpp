@@ -3,13 +3,14 @@
 #include <array>
 #include <string_view>
 
-#include "state/app_state.h"
 #include "app/message_box.h"
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
+#include "picture/picture_file.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
 #include "ui/window.h"
@@ -103,10 +104,10 @@ void ShowConvertSwitch() {
 // goes on with no picture, both panels and the name label empty.
 void ForgetPicture(std::string_view reason) {
   std::string heading = "Cannot load ";
-  heading += App.PictureName;
-  heading += ".BMP";
+  heading += PictureFilePath();
   ShowFileMessage(heading, reason);
   App.PictureName = std::string(NoName);
+  App.PictureFileName.clear();
   HideMouse();
   ClearPanels();
   ClearPictureLabel();
@@ -348,9 +349,17 @@ void LoadPicture() {
 }
 
 void OpenPicture() {
-  std::string name = SelectFile("*.BMP");
+  std::string name = SelectFile({"*.BMP", "*.PNG", "*.JPG", "*.JPEG", "*.GIF"});
   if (name == NoName) return;
   App.PictureName = std::move(name);
+  // The whole name finds the file again when the picture is reread.
+  App.PictureFileName = SelectedFileName();
+  HideMouse();
+  LoadPicture();
+}
+
+void RefitPicture() {
+  if (App.PictureName == NoName) return;
   HideMouse();
   LoadPicture();
 }
