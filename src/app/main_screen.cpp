@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "state/app_state.h"
 #include "app/message_box.h"
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"
@@ -10,7 +11,6 @@
 #include "picture/picture_file.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
-#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
 #include "ui/window.h"

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/files.h"
 #include "state/app_state.h"
+#include "platform/files.h"
 
 namespace mirvolt {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "state/app_state.h"
 #include "convert/colour_match.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
-#include "state/app_state.h"
 #include "ui/window.h"
 
 namespace mirvolt {

@@ -1,8 +1,8 @@
 #include "ui/menu.h"
 
+#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
-#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/window.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <ostream>
 
+#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
-#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui_test_support.h"
 
