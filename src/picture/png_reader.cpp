@@ -51,8 +51,6 @@ uint8_t OverBlack(uint8_t value, uint8_t alpha) {
 // Runs libpng; false after libpng gave up, with job.message set.
 bool Decode(PngJob& job, std::string& refusal) {
   if (setjmp(png_jmpbuf(job.png))) return false;
-  png_set_user_limits(job.png, static_cast<png_uint_32>(BmpMaxSide),
-                      static_cast<png_uint_32>(BmpMaxSide));
   png_set_chunk_malloc_max(job.png, ChunkLimit);
   png_set_read_fn(job.png, &job, OnRead);
   png_read_info(job.png, job.info);
