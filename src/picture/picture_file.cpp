@@ -23,6 +23,48 @@ constexpr size_t SignatureBytes = 8;
 // until the next picture is opened.
 std::vector<uint8_t> Decoded;
 
+// What Decoded was made from. A converter opens the picture again straight
+// after it was loaded; when the file still holds the same bytes and the
+// placement is the same, the picture decoded then is used again instead of
+// decoding the file a second time.
+struct DecodedFrom {
+  bool valid = false;
+  std::string path;
+  FitRequest request;
+  int64_t size = 0;
+  uint64_t hash = 0;
+  PanelOrigin origin;
+};
+DecodedFrom Source;
+
+constexpr size_t HashChunk = 256 * 1024;
+
+// A hash of the whole file, eight bytes at a time; 0 or the system's error
+// number.
+int HashFile(File& file, int64_t& size, uint64_t& hash) {
+  if (const int error = file.Seek(0); error != 0) return error;
+  std::vector<uint8_t> chunk(HashChunk);
+  hash = 0x9E3779B97F4A7C15u;
+  size = 0;
+  for (;;) {
+    const int64_t got = file.Read(chunk);
+    if (got < 0) return file.error();
+    if (got == 0) break;
+    size += got;
+    for (int64_t at = 0; at < got; at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, chunk.data() + at, static_cast<size_t>(std::min<int64_t>(8, got - at)));
+      hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+      hash ^= hash >> 32;
+    }
+  }
+  return file.Seek(0);
+}
+
+bool SameRequest(FitRequest a, FitRequest b) {
+  return a.fit == b.fit && (!a.fit || a.pixel_width == b.pixel_width);
+}
+
 bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
   return name.size() >= end.size() &&
          SameNameIgnoringCase(name.substr(name.size() - end.size()), end);
@@ -32,6 +74,7 @@ uint8_t EightBit(uint8_t six_bit) { return static_cast<uint8_t>(six_bit << 2 | s
 
 // Hands the built picture to the BMP reader and places it in the panel.
 BmpResult OpenBuilt(BuiltPicture built) {
+  Source.valid = false;
   Decoded = std::move(built.bmp);
   BmpResult result = OpenBmpBytes(Decoded);
   if (result.ok()) PictureOrigin = PanelOrigin{built.left, built.bottom};
@@ -111,6 +154,7 @@ BmpResult Decode(PictureKind kind, PictureInput& input, FitRequest request) {
 
 BmpResult Refused(BmpResult result) {
   ResetBmpReader();
+  Source.valid = false;
   Decoded.clear();
   Decoded.shrink_to_fit();
   return result;
@@ -170,13 +214,22 @@ BmpResult OpenPictureFile(std::string_view path, FitRequest request) {
     if (result.ok() && request.fit) result = FitOpenBmp(request);
     return result.ok() ? result : Refused(result);
   }
-  if (const int error = file.Seek(0); error != 0) {
+  int64_t size = 0;
+  uint64_t hash = 0;
+  if (const int error = HashFile(file, size, hash); error != 0)
     return Refused(BmpResult{std::strerror(error), error});
+  if (Source.valid && Source.path == path && SameRequest(Source.request, request) &&
+      Source.size == size && Source.hash == hash) {
+    const BmpResult again = OpenBmpBytes(Decoded);
+    if (again.ok()) PictureOrigin = Source.origin;
+    return again.ok() ? again : Refused(again);
   }
   PictureInput input;
   input.file = &file;
   const BmpResult result = Decode(kind, input, request);
-  return result.ok() ? result : Refused(result);
+  if (!result.ok()) return Refused(result);
+  Source = DecodedFrom{true, std::string(path), request, size, hash, PictureOrigin};
+  return result;
 }
 
 BmpResult OpenPictureBytes(std::span<const uint8_t> bytes, std::string_view name,

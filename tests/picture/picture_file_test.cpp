@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -220,7 +222,8 @@ TEST(OtherPictureKinds, APictureOverOneHundredMegapixelsIsRefusedBeforeDecoding)
   } cases[] = {
       {"big.png", PngHeader(20000, 20000),
        "PNG: 20000 x 20000 is over the limit of 100 megapixels"},
-      {"wide.png", PngHeader(40000, 10), "PNG: 40000 x 10 is over the limit of 32768 pixels a side"},
+      {"wide.png", PngHeader(40000, 10),
+       "PNG: 40000 x 10 is over the limit of 32768 pixels a side"},
       {"big.gif", GifHeader(11000, 10000),
        "GIF: 11000 x 10000 is over the limit of 100 megapixels"},
       {"wide.gif", GifHeader(40000, 2), "GIF: 40000 x 2 is over the limit of 32768 pixels a side"},
@@ -295,6 +298,26 @@ TEST(OtherPictureKinds, TheExifOrientationTagIsReadInEitherByteOrder) {
   EXPECT_EQ(ExifOrientation(exif(false, 0x0113, 6)), 1) << "no orientation tag";
   EXPECT_EQ(ExifOrientation(exif(false, 0x0112, 6, 12)), 1) << "cut inside the entry";
   EXPECT_EQ(ExifOrientation({}), 1);
+}
+
+TEST(OtherPictureKinds, OpeningAgainReadsWhatTheFileHoldsNow) {
+  const std::string path = ::testing::TempDir() + "mirvolt_again.png";
+  const auto put = [&](const char* fixture) {
+    const std::vector<uint8_t> bytes = ReadBytes(Fixtures + fixture);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  put("flat.png");
+  for (const char* fixture : {"flat.png", "rose_rgb8.png", "rose_rgb8.png", "rose_grey8.png"}) {
+    put(fixture);
+    testing_bmp::StartMainScreen();
+    ASSERT_TRUE(OpenPictureFile(path, FitRequest{true, 2}).ok()) << fixture;
+    const std::vector<int> again = DrawnPanel();
+    EXPECT_EQ(again, PanelOf(fixture, ModeColour, FitRequest{true, 2})) << fixture;
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(OpenPictureFile(path, {}).system_error, ENOENT) << "a file gone is missed";
 }
 
 // Fitting.
