@@ -10,7 +10,7 @@
 namespace mirvolt {
 namespace {
 
-// The ranking as the design describes it: a bubble sort of colours 0 to 15
+// The ranking written out the slow way: a bubble sort of colours 0 to 15
 // by count that swaps neighbours only when the left count is strictly
 // greater (for i from 1 to 15, for j from 15 down to i).
 ColourRanking BubbleRanking(const ColourCounts& counts) {
