@@ -17,6 +17,7 @@
 #include "bmp_test_support.h"
 #include "picture/jpeg_reader.h"
 #include "picture/original_panel.h"
+#include "picture/panel_source.h"
 
 namespace mirvolt {
 namespace {
@@ -448,6 +449,44 @@ TEST(FitPicture, EveryKindOfFileFitsToTheSamePanel) {
     EXPECT_NE(PictureOrigin.left, PanelLeft) << "96 x 64 is centred";
     for (const char* file : {"flat.png", "flat.gif", "flat.jpg", "flat_orientation6.jpg"}) {
       EXPECT_EQ(PanelOf(file, mode, fit), bmp) << file << ", mode " << int{mode};
+    }
+  }
+  PictureOrigin = {};
+}
+
+}  // namespace
+}  // namespace mirvolt
+
+namespace mirvolt {
+namespace {
+
+TEST(PanelSource, TheColoursUnderThePanelMatchToWhatThePanelShows) {
+  const std::string bmp = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/bmp/";
+  for (const std::string& file :
+       {bmp + "im3_1bit.bmp", bmp + "im3_4bit.bmp", bmp + "im3_rle8_logo.bmp", bmp + "im_32bit.bmp",
+        bmp + "topdown_24bit.bmp", Fixtures + "flat.jpg", Fixtures + "rose_rgba8.png"}) {
+    for (const uint8_t mode : {ModeColour, ModeGreyScale, ModeBlackWhite}) {
+      for (const bool fit : {false, true}) {
+        SCOPED_TRACE(file + ", mode " + std::to_string(mode) + (fit ? ", fitted" : ""));
+        testing_bmp::StartMainScreen(mode);
+        ASSERT_TRUE(OpenPictureFile(file, FitRequest{fit, mode == ModeBlackWhite ? 1 : 2}).ok());
+        PixelBuffer pixels;
+        ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+        CloseBmpPicture();
+        BuildColourMap();
+        DrawPanelPixels(pixels);
+        const std::vector<PaletteEntry> source = PanelSourceColours(pixels);
+        int wrong = 0;
+        for (int y = 0; y < PanelSourceHeight; ++y)
+          for (int x = 0; x < PanelSourceWidth; ++x) {
+            const int shown = GetPixel(PanelLeft + x, 44 + y);
+            const int matched = MatchColour(source[static_cast<size_t>(y * PanelSourceWidth + x)],
+                                            mode, App.DisplayPalette);
+            if (shown != matched && shown != 12 && ++wrong <= 3)
+              ADD_FAILURE() << "(" << x << ", " << y << ") shows " << shown
+                            << ", its source matches " << matched;
+          }
+      }
     }
   }
   PictureOrigin = {};
