@@ -1,7 +1,8 @@
 // How long a photograph takes: a 4000 x 3000 JPEG read from its file,
 // fitted to the panel, matched to the Commodore colours and drawn, as one
-// load does; and the same picture unfitted, decoded whole for the rows the
-// panel keeps.
+// load does, and then converted to a Koala (multicolour) picture with its
+// scratch files, plainly and with each way of dithering; and the same
+// picture unfitted, decoded whole for the rows the panel keeps.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <unistd.h>
@@ -15,10 +16,13 @@
 #include <vector>
 
 #include "convert/colour_match.h"
+#include "convert/dither.h"
+#include "convert/multicolour.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "picture/picture_file.h"
 #include "platform/graphics.h"
+#include "platform/scratch.h"
 #include "state/app_state.h"
 
 namespace {
@@ -69,7 +73,15 @@ std::string WritePhoto(const std::string& base) {
   return name;
 }
 
-void LoadPhoto(benchmark::State& state, bool fit) {
+constexpr bool Fitted = true;
+constexpr bool Unfitted = false;
+constexpr bool ToKoala = true;
+constexpr bool NoConversion = false;
+
+void LoadPhoto(benchmark::State& state, bool fit, bool convert,
+               mirvolt::DitherMethod dither = mirvolt::DitherMethod::None) {
+  if (convert) mirvolt::CreateScratchFolder();
+  mirvolt::ConversionSettings.dither = dither;
   mirvolt::InitGraph(mirvolt::DisplayMode::Colour16);
   mirvolt::SetCommodorePalette();
   mirvolt::ReadDisplayPalette();
@@ -85,17 +97,42 @@ void LoadPhoto(benchmark::State& state, bool fit) {
       state.SkipWithError("picture not opened");
     mirvolt::BuildColourMap();
     if (!mirvolt::DrawOriginalPanel().ok()) state.SkipWithError("picture not drawn");
-    benchmark::DoNotOptimize(mirvolt::GetPixel(170, 143));
+    // The converter opens the picture again only to dither it.
+    mirvolt::App.PictureName = path.substr(0, path.size() - 4);
+    mirvolt::App.PictureFileName = path;
+    if (convert && !mirvolt::ConvertMulticolour().ok()) state.SkipWithError("not converted");
+    benchmark::DoNotOptimize(mirvolt::GetPixel(170, 143 + 216));
   }
+  mirvolt::ResetConversionOptions();
+  if (convert) mirvolt::RemoveScratchFolder();
   mirvolt::PictureOrigin = {};
   mirvolt::App.FitPicture = 0;
   for (const std::string& path : paths) std::filesystem::remove(path);
 }
 
-void BM_Jpeg4000x3000FittedAndDrawn(benchmark::State& state) { LoadPhoto(state, true); }
+void BM_Jpeg4000x3000FittedAndDrawn(benchmark::State& state) {
+  LoadPhoto(state, Fitted, NoConversion);
+}
 BENCHMARK(BM_Jpeg4000x3000FittedAndDrawn)->Unit(benchmark::kMillisecond);
 
-void BM_Jpeg4000x3000UnfittedAndDrawn(benchmark::State& state) { LoadPhoto(state, false); }
+void BM_Jpeg4000x3000FittedAndConvertedToKoala(benchmark::State& state) {
+  LoadPhoto(state, Fitted, ToKoala);
+}
+BENCHMARK(BM_Jpeg4000x3000FittedAndConvertedToKoala)->Unit(benchmark::kMillisecond);
+
+void BM_Jpeg4000x3000FittedAndConvertedToKoalaOrdered(benchmark::State& state) {
+  LoadPhoto(state, Fitted, ToKoala, mirvolt::DitherMethod::Ordered);
+}
+BENCHMARK(BM_Jpeg4000x3000FittedAndConvertedToKoalaOrdered)->Unit(benchmark::kMillisecond);
+
+void BM_Jpeg4000x3000FittedAndConvertedToKoalaError(benchmark::State& state) {
+  LoadPhoto(state, Fitted, ToKoala, mirvolt::DitherMethod::Error);
+}
+BENCHMARK(BM_Jpeg4000x3000FittedAndConvertedToKoalaError)->Unit(benchmark::kMillisecond);
+
+void BM_Jpeg4000x3000UnfittedAndDrawn(benchmark::State& state) {
+  LoadPhoto(state, Unfitted, NoConversion);
+}
 BENCHMARK(BM_Jpeg4000x3000UnfittedAndDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
