@@ -41,16 +41,11 @@ class SdlBackend final : public Backend {
   void PointerMoved(int x, int y) override;
 
  private:
-  // What the last frame showed, to tell whether a new one is needed.
-  struct Shown {
-    uint64_t generation = 0;
-    bool pointer_visible = false;
-    int pointer_x = 0;
-    int pointer_y = 0;
-  };
-
-  bool NeedsFrame(const Shown& now) const;
-  void Present(const Shown& now);
+  bool NeedsFrame() const;
+  void Present();
+  // Shows or hides the system pointer as the program's pointer is, and
+  // gives it the size of the screen's pixels in the window.
+  void UpdateCursor();
   void ConvertScreen();
   bool EnsureTexture(int width, int height);
   // Takes one event into the device state. Returns false once the left
@@ -74,7 +69,7 @@ class SdlBackend final : public Backend {
   uint64_t frame_generation_ = 0;
   bool frame_valid_ = false;
 
-  Shown shown_;
+  uint64_t shown_generation_ = 0;  // the screen the last frame showed
   bool window_dirty_ = true;  // exposed, resized, or never drawn
   int64_t last_frame_ms_ = INT64_MIN / 2;
   bool reported_failure_ = false;
@@ -87,21 +82,48 @@ class SdlBackend final : public Backend {
   int64_t press_ms_ = 0;       // when the program was given the last press
   bool release_held_ = false;  // a release taken but not yet given
   KeyTranslator keys_;
+
+  SDL_Cursor* cursor_ = nullptr;
+  int cursor_scale_ = 0;
+  bool cursor_shown_ = false;
 };
 
 SdlBackend::~SdlBackend() {
+  if (cursor_) SDL_FreeCursor(cursor_);
   if (texture_) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-bool SdlBackend::NeedsFrame(const Shown& now) const {
-  if (window_dirty_ || now.generation != shown_.generation ||
-      now.pointer_visible != shown_.pointer_visible)
-    return true;
-  return now.pointer_visible &&
-         (now.pointer_x != shown_.pointer_x || now.pointer_y != shown_.pointer_y);
+bool SdlBackend::NeedsFrame() const {
+  return window_dirty_ || Screen().generation != shown_generation_;
+}
+
+void SdlBackend::UpdateCursor() {
+  int window_width = 0, window_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  const int scale = std::max(1, PictureArea(window_width, window_height).width / 640);
+  if (scale != cursor_scale_) {
+    std::vector<uint32_t> image = PointerImage(scale);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        image.data(), PointerWidth * scale, PointerHeight * scale, 32,
+        PointerWidth * scale * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    // The arrow's tip is its top left pixel.
+    SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, 0, 0) : nullptr;
+    if (surface) SDL_FreeSurface(surface);
+    if (cursor) {
+      SDL_SetCursor(cursor);
+      if (cursor_) SDL_FreeCursor(cursor_);
+      cursor_ = cursor;
+    }
+    // Without a colour cursor the system's own arrow stands in.
+    cursor_scale_ = scale;
+  }
+  if (MouseVisible() != cursor_shown_) {
+    cursor_shown_ = MouseVisible();
+    SDL_ShowCursor(cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
+  }
 }
 
 void SdlBackend::ConvertScreen() {
@@ -133,7 +155,7 @@ bool SdlBackend::EnsureTexture(int width, int height) {
   return true;
 }
 
-void SdlBackend::Present(const Shown& now) {
+void SdlBackend::Present() {
   const Framebuffer& screen = Screen();
   if (!frame_valid_ || frame_generation_ != screen.generation) ConvertScreen();
   const int width = screen.width, height = screen.height;
@@ -153,9 +175,6 @@ void SdlBackend::Present(const Shown& now) {
     std::memcpy(target + static_cast<size_t>(y) * static_cast<size_t>(pitch),
                 frame_.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
                 static_cast<size_t>(width) * sizeof(uint32_t));
-  // The pointer goes into the copy that is shown, never into the screen, so
-  // that reading the screen back never finds it.
-  if (now.pointer_visible) DrawPointer(target, width, height, pitch, now.pointer_x, now.pointer_y);
   SDL_UnlockTexture(texture_);
 
   int output_width = 0, output_height = 0;
@@ -167,7 +186,7 @@ void SdlBackend::Present(const Shown& now) {
   SDL_RenderCopy(renderer_, texture_, nullptr, &target_rect);
   SDL_RenderPresent(renderer_);
 
-  shown_ = now;
+  shown_generation_ = screen.generation;
   window_dirty_ = false;
 }
 
@@ -258,13 +277,12 @@ void SdlBackend::WaitForInput(int64_t deadline_ms) {
   const int64_t now_ms = NowMs();
   const bool may_sleep = deadline_ms < 0 || deadline_ms > now_ms;
 
-  const Framebuffer& screen = Screen();
-  const Shown now{screen.generation, MouseVisible(), std::clamp(pointer_x_, 0, screen.width - 1),
-                  std::clamp(pointer_y_, 0, screen.height - 1)};
-  if (NeedsFrame(now) && (may_sleep || now_ms - last_frame_ms_ >= PollFrameMs)) {
-    Present(now);
+  // The pointer is the system's own cursor: moving it costs no frame.
+  if (NeedsFrame() && (may_sleep || now_ms - last_frame_ms_ >= PollFrameMs)) {
+    Present();
     last_frame_ms_ = now_ms;
   }
+  UpdateCursor();
 
   if (release_held_) {
     ReleaseHeldButton(deadline_ms);
@@ -339,6 +357,15 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SDL's own software renderer: the screen changes only when the program
+  // draws, and one scaled copy of it costs little. An accelerated renderer
+  // without a graphics card (a virtual machine, a remote or virtual X
+  // server) is a software OpenGL that holds about 110 MB and 30 threads;
+  // this one holds under 20 MB and no thread, and scales with crisp pixels
+  // all the same. The window's own surface is drawn to directly, not through
+  // a hidden OpenGL texture.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only drivers that show a window: left to itself SDL would fall back to
   // an invisible offscreen display when there is none. Wayland is tried only
   // where a compositor could be found, since its library complains on
@@ -369,7 +396,8 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
     SDL_Quit();
     return nullptr;
   }
-  // The program draws its own pointer; the system's stays out of the window.
+  // Hidden until the program shows its pointer; then the program's arrow is
+  // the system's cursor over the window (see UpdateCursor).
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   return std::make_unique<SdlBackend>(window, renderer);
