@@ -154,10 +154,12 @@ FrameDifference CompareWithScreen(const Capture& window, const Framebuffer& scre
   return difference;
 }
 
-Framebuffer HeadlessMainScreen(const fs::path& folder) {
+Framebuffer HeadlessMainScreen(const fs::path& folder, const std::vector<ScriptStep>& steps) {
   Framebuffer main_screen;
   HeadlessBackend backend;
   backend.Append(step::Pause(ui_test::StartupMs));
+  backend.Append(steps);
+  backend.Append(step::Pause(ui_test::SettleMs));
   backend.Append(step::Call([&] { main_screen = Screen(); }));
   backend.Append(step::Extended(scan::AltLetter('q')));
   const fs::path here = fs::current_path();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/headless_backend.h"
 
 namespace mirvolt::xvfb_test {
 
@@ -47,8 +48,9 @@ struct FrameDifference {
 FrameDifference CompareWithScreen(const Capture& window, const Framebuffer& screen);
 
 // The screen of a headless run of the whole program in `folder` at the
-// moment it first waits at the main screen.
-Framebuffer HeadlessMainScreen(const fs::path& folder);
+// moment it first waits at the main screen, or after the main screen has
+// taken `steps` (ui_test::Tap and the like).
+Framebuffer HeadlessMainScreen(const fs::path& folder, const std::vector<ScriptStep>& steps = {});
 
 struct ToolResult {
   bool finished = false;  // false when it ran out of time and was killed
