@@ -90,8 +90,8 @@ ViewerProbe ProbeViewerFile(ViewerKind kind, std::span<const uint8_t> head) {
       // 17,410 bytes: the 17,409-byte layout again when it starts with the
       // load address FLI pictures carry, otherwise read as it stands.
       if (n == fli::Size + 3) {
-        const bool load_address = head[0] == (fli::LoadAddress & 0xFF) &&
-                                  head[1] == (fli::LoadAddress >> 8);
+        const bool load_address =
+            head[0] == (fli::LoadAddress & 0xFF) && head[1] == (fli::LoadAddress >> 8);
         return load_address ? AfterLoadAddress : Plain;
       }
       // 17,401 to 17,408 bytes: the background byte (and before 17,401 some

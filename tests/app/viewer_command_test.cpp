@@ -144,11 +144,11 @@ TEST_F(ViewerCommandTest, EachFileEntryShowsItsPictureAndTheMainScreenComesBackE
     WriteFile(folder_ / c.file, c.bytes);
     std::vector<uint8_t> after;
     bool pointer_after = false;
-    RunLoop(Join({ShowCommodore(c.downs), Type(KeyEnter), {KeepViewerFrame()}, Type('x'),
-                  {step::Call([&] {
-                    after = Screen().pixels;
-                    pointer_after = MouseVisible();
-                  })}}));
+    RunLoop(Join(
+        {ShowCommodore(c.downs), Type(KeyEnter), {KeepViewerFrame()}, Type('x'), {step::Call([&] {
+           after = Screen().pixels;
+           pointer_after = MouseVisible();
+         })}}));
     EXPECT_TRUE(viewer_mode_);
     EXPECT_TRUE(SameFrame(viewer_frame_, c.expected));
     EXPECT_EQ(App.ViewerFileName, c.file.substr(0, c.file.find('.')));
@@ -195,7 +195,9 @@ TEST_F(ViewerCommandTest, CurrentShowsTheLastConversionByItsKindAndNamesThePictu
                     App.BackgroundColour = 6;
                     App.ConversionFilesWhole = true;
                   })},
-                  ShowCommodore(0), {KeepViewerFrame()}, Type('x'),
+                  ShowCommodore(0),
+                  {KeepViewerFrame()},
+                  Type('x'),
                   {step::Call([&] { after = Screen().pixels; })}}));
     EXPECT_TRUE(viewer_mode_);
     EXPECT_TRUE(SameFrame(viewer_frame_, c.expected));
@@ -214,13 +216,15 @@ TEST_F(ViewerCommandTest, CurrentOfAConversionWhoseFilesWereNotWrittenSaysSoAndR
                   App.ConvertedFormat = FormatMultiColour;
                   App.ConversionFilesWhole = false;
                 })},
-                ShowCommodore(0), {step::Call([&] {
+                ShowCommodore(0),
+                {step::Call([&] {
                   mode16 = CurrentMode() == DisplayMode::Colour16;
                   box = GetPixel(80, 100) == MessageBoxColour &&
                         BoxLine(0, "The conversion was not saved,") &&
                         BoxLine(1, "so it cannot be shown.");
                 })},
-                Type('x'), {step::Call([&] { after = Screen().pixels; })}}));
+                Type('x'),
+                {step::Call([&] { after = Screen().pixels; })}}));
   EXPECT_TRUE(mode16);
   EXPECT_TRUE(box);
   EXPECT_TRUE(after == main_screen_);
@@ -230,13 +234,15 @@ TEST_F(ViewerCommandTest, AFileThatVanishedAfterListingIsNamedOverTheMainScreen)
   WriteFile(folder_ / "GONE.KOA", KoalaFile(RandomMulticolour(27), false));
   bool box = false, mode16 = false;
   std::vector<uint8_t> after;
-  RunLoop(Join({ShowCommodore(1), {step::Call([&] { fs::remove(folder_ / "GONE.KOA"); })},
-                Type(KeyEnter), {step::Call([&] {
+  RunLoop(Join({ShowCommodore(1),
+                {step::Call([&] { fs::remove(folder_ / "GONE.KOA"); })},
+                Type(KeyEnter),
+                {step::Call([&] {
                   mode16 = CurrentMode() == DisplayMode::Colour16;
-                  box = BoxLine(0, "Cannot show GONE.KOA") &&
-                        BoxLine(1, std::strerror(ENOENT));
+                  box = BoxLine(0, "Cannot show GONE.KOA") && BoxLine(1, std::strerror(ENOENT));
                 })},
-                Type('x'), {step::Call([&] { after = Screen().pixels; })}}));
+                Type('x'),
+                {step::Call([&] { after = Screen().pixels; })}}));
   EXPECT_TRUE(mode16);
   EXPECT_TRUE(box);
   EXPECT_TRUE(after == main_screen_);
@@ -248,13 +254,15 @@ TEST_F(ViewerCommandTest, WithConvToPcYesTheMainLoopKeepsThePictureUntilAKey) {
   WriteFile(folder_ / "SUN.KOA", KoalaFile(picture, false));
   bool still_shown = false;
   std::vector<uint8_t> after;
-  RunLoop(Join({{step::Call([] { App.ConvToPcFlag = 1; })}, ShowCommodore(1), Type(KeyEnter),
+  RunLoop(Join({{step::Call([] { App.ConvToPcFlag = 1; })},
+                ShowCommodore(1),
+                Type(KeyEnter),
                 {KeepViewerFrame()},
                 // A pause is no key: the picture stays.
-                {step::Pause(500), step::Call([&] {
-                   still_shown = CurrentMode() == DisplayMode::Colour256;
-                 })},
-                Type('x'), {step::Call([&] { after = Screen().pixels; })}}));
+                {step::Pause(500),
+                 step::Call([&] { still_shown = CurrentMode() == DisplayMode::Colour256; })},
+                Type('x'),
+                {step::Call([&] { after = Screen().pixels; })}}));
   EXPECT_TRUE(viewer_mode_);
   EXPECT_TRUE(SameFrame(viewer_frame_, DecodeMulticolour(picture)));
   EXPECT_TRUE(still_shown);

@@ -31,8 +31,8 @@ using xvfb_test::XvfbSession;
   if (session.WaitForCapture(same, 15000, &last)) return ::testing::AssertionSuccess();
   if (!last) return ::testing::AssertionFailure() << "the window could not be captured";
   const auto difference = xvfb_test::CompareWithScreen(*last, expected);
-  return ::testing::AssertionFailure() << difference.mismatches << " pixels differ; "
-                                       << difference.first;
+  return ::testing::AssertionFailure()
+         << difference.mismatches << " pixels differ; " << difference.first;
 }
 
 // Crisp: every window position in the picture area shows the colour of the
@@ -55,8 +55,8 @@ using xvfb_test::XvfbSession;
           found = window.At(wx, wy) == colour(at.x + dx, at.y + dy);
       if (!found)
         return ::testing::AssertionFailure()
-               << "window (" << wx << ", " << wy << ") over screen pixel (" << at.x << ", "
-               << at.y << ") shows a colour of no pixel near it";
+               << "window (" << wx << ", " << wy << ") over screen pixel (" << at.x << ", " << at.y
+               << ") shows a colour of no pixel near it";
     }
   return ::testing::AssertionSuccess();
 }
@@ -68,11 +68,12 @@ TEST(ViewerWindow, AKoalaPictureShowsAt320x200AndTheMainScreenComesBack) {
                          viewer_test::KoalaFile(viewer_test::RandomMulticolour(31), true));
 
   // SHOW COMMODORE, "Kola Painter", the one file, then any key.
-  const auto choose = Join({Type('m'), TypeExtended(KeyRight), TypeExtended(KeyDown),
-                            Type(KeyEnter), Type(KeyEnter)});
+  const auto choose = Join(
+      {Type('m'), TypeExtended(KeyRight), TypeExtended(KeyDown), Type(KeyEnter), Type(KeyEnter)});
   const Framebuffer main_screen = xvfb_test::HeadlessMainScreen(session.Pictures());
   const Framebuffer viewer = xvfb_test::HeadlessMainScreen(session.Pictures(), choose);
-  const Framebuffer back = xvfb_test::HeadlessMainScreen(session.Pictures(), Join({choose, Type('x')}));
+  const Framebuffer back =
+      xvfb_test::HeadlessMainScreen(session.Pictures(), Join({choose, Type('x')}));
   ASSERT_EQ(viewer.mode, DisplayMode::Colour256);
   ASSERT_EQ(viewer.width, 320);
   ASSERT_EQ(back.mode, DisplayMode::Colour16);

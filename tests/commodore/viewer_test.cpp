@@ -82,7 +82,8 @@ bool GlyphPixel(int x, int y, std::string_view text, int px, int py) {
   const int column = px - x, row = py - y;
   if (column < 0 || row < 0 || row >= 8 || column / 8 >= static_cast<int>(text.size()))
     return false;
-  const auto glyph = BuiltInGlyph(static_cast<unsigned char>(text[static_cast<size_t>(column / 8)]));
+  const auto glyph =
+      BuiltInGlyph(static_cast<unsigned char>(text[static_cast<size_t>(column / 8)]));
   return (glyph[static_cast<size_t>(row)] & (0x80 >> (column % 8))) != 0;
 }
 
@@ -118,8 +119,8 @@ TEST_F(ViewerTest, PlotViewerPixelWritesOneByteInsideTheFrameAndNeverColourZero)
   const struct {
     int32_t x, y;
     uint8_t colour;
-  } nothing[] = {{-1, 0, 5}, {320, 0, 5}, {0, -1, 5}, {0, 200, 5}, {10, 10, 0},
-                 {INT32_MIN, 0, 5}, {0, INT32_MAX, 5}};
+  } nothing[] = {{-1, 0, 5},  {320, 0, 5},       {0, -1, 5},       {0, 200, 5},
+                 {10, 10, 0}, {INT32_MIN, 0, 5}, {0, INT32_MAX, 5}};
   for (const auto& p : nothing) {
     PlotViewerPixel(p.x, p.y, p.colour);
     EXPECT_TRUE(SameFrame(ViewerFrame(), before)) << p.x << ", " << p.y << ", " << int{p.colour};
@@ -168,25 +169,43 @@ TEST_F(ViewerTest, TheProbeAcceptsEachLoadersSizesAndSkipsTheLoadAddress) {
     ViewerProbe expected;
     uint8_t first = 0, second = 0;
   } cases[] = {
-      {ViewerKind::Koala, 0, Refused},          {ViewerKind::Koala, 10000, Refused},
-      {ViewerKind::Koala, 10001, AtZero},       {ViewerKind::Koala, 10002, AtZero},
-      {ViewerKind::Koala, 10003, AtTwo},        {ViewerKind::Koala, 10004, Refused},
-      {ViewerKind::Koala, 25000, Refused},      {ViewerKind::Koala, 25001, Refused},
-      {ViewerKind::ArtStudio, 0, Refused},      {ViewerKind::ArtStudio, 10015, Refused},
-      {ViewerKind::ArtStudio, 10016, AtZero},   {ViewerKind::ArtStudio, 10017, Refused},
-      {ViewerKind::ArtStudio, 10018, AtTwo},    {ViewerKind::ArtStudio, 10019, Refused},
-      {ViewerKind::ArtStudio, 30000, Refused},  {ViewerKind::Fli, 0, Refused},
-      {ViewerKind::Fli, 17400, Refused},        {ViewerKind::Fli, 17401, AtZero},
-      {ViewerKind::Fli, 17406, AtZero},         {ViewerKind::Fli, 17407, AtZero},
-      {ViewerKind::Fli, 17408, AtZero},         {ViewerKind::Fli, 17409, AtTwo},
-      {ViewerKind::Fli, 17410, AtZero},         {ViewerKind::Fli, 17410, AtTwo, 0x00, 0x3C},
+      {ViewerKind::Koala, 0, Refused},
+      {ViewerKind::Koala, 10000, Refused},
+      {ViewerKind::Koala, 10001, AtZero},
+      {ViewerKind::Koala, 10002, AtZero},
+      {ViewerKind::Koala, 10003, AtTwo},
+      {ViewerKind::Koala, 10004, Refused},
+      {ViewerKind::Koala, 25000, Refused},
+      {ViewerKind::Koala, 25001, Refused},
+      {ViewerKind::ArtStudio, 0, Refused},
+      {ViewerKind::ArtStudio, 10015, Refused},
+      {ViewerKind::ArtStudio, 10016, AtZero},
+      {ViewerKind::ArtStudio, 10017, Refused},
+      {ViewerKind::ArtStudio, 10018, AtTwo},
+      {ViewerKind::ArtStudio, 10019, Refused},
+      {ViewerKind::ArtStudio, 30000, Refused},
+      {ViewerKind::Fli, 0, Refused},
+      {ViewerKind::Fli, 17400, Refused},
+      {ViewerKind::Fli, 17401, AtZero},
+      {ViewerKind::Fli, 17406, AtZero},
+      {ViewerKind::Fli, 17407, AtZero},
+      {ViewerKind::Fli, 17408, AtZero},
+      {ViewerKind::Fli, 17409, AtTwo},
+      {ViewerKind::Fli, 17410, AtZero},
+      {ViewerKind::Fli, 17410, AtTwo, 0x00, 0x3C},
       {ViewerKind::Fli, 17410, AtZero, 0x3C, 0x00},
-      {ViewerKind::Fli, 17411, Refused},        {ViewerKind::Fli, 17473, Refused},
-      {ViewerKind::Fli, 17474, {true, 2, true}}, {ViewerKind::Fli, 17475, Refused},
-      {ViewerKind::Fli, 25001, Refused},        {ViewerKind::Hires, 0, Refused},
-      {ViewerKind::Hires, 7999, Refused},       {ViewerKind::Hires, 8000, AtZero},
-      {ViewerKind::Hires, 8001, Refused},       {ViewerKind::Hires, 8002, AtTwo},
-      {ViewerKind::Hires, 8003, Refused},       {ViewerKind::Hires, 25001, Refused},
+      {ViewerKind::Fli, 17411, Refused},
+      {ViewerKind::Fli, 17473, Refused},
+      {ViewerKind::Fli, 17474, {true, 2, true}},
+      {ViewerKind::Fli, 17475, Refused},
+      {ViewerKind::Fli, 25001, Refused},
+      {ViewerKind::Hires, 0, Refused},
+      {ViewerKind::Hires, 7999, Refused},
+      {ViewerKind::Hires, 8000, AtZero},
+      {ViewerKind::Hires, 8001, Refused},
+      {ViewerKind::Hires, 8002, AtTwo},
+      {ViewerKind::Hires, 8003, Refused},
+      {ViewerKind::Hires, 25001, Refused},
   };
   for (const auto& c : cases) {
     Bytes head(c.size, 0);
@@ -230,8 +249,7 @@ TEST_F(ViewerTest, ArtStudioTakesItsBackgroundFromTheByteAfterTheBorder) {
   for (const bool load_address : {false, true}) {
     SCOPED_TRACE(load_address ? "10,018 bytes" : "10,016 bytes");
     // Border light red, background blue: code 0 shows blue.
-    ASSERT_TRUE(
-        Show(ShowArtStudioFile, "PIC.PIC", ArtStudioFile(picture, 10, load_address)).ok());
+    ASSERT_TRUE(Show(ShowArtStudioFile, "PIC.PIC", ArtStudioFile(picture, 10, load_address)).ok());
     EXPECT_TRUE(SameFrame(ViewerFrame(), DecodeMulticolour(picture)));
   }
   // The border and the other 14 bytes change nothing.
@@ -392,10 +410,18 @@ TEST_F(ViewerTest, EveryPrefixOfAGoodFileIsShownOrRefusedAndNothingElse) {
       if (bytes.size() != length) continue;
       bool accepted = false;
       switch (k) {
-        case 0: accepted = LoadKoalaBytes(bytes); break;
-        case 1: accepted = LoadArtStudioBytes(bytes); break;
-        case 2: accepted = LoadFliBytes(bytes, *fli); break;
-        default: accepted = LoadHiresBytes(bytes, *hires); break;
+        case 0:
+          accepted = LoadKoalaBytes(bytes);
+          break;
+        case 1:
+          accepted = LoadArtStudioBytes(bytes);
+          break;
+        case 2:
+          accepted = LoadFliBytes(bytes, *fli);
+          break;
+        default:
+          accepted = LoadHiresBytes(bytes, *hires);
+          break;
       }
       shown[k] += accepted;
     }

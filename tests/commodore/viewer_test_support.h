@@ -174,9 +174,8 @@ inline Frame DecodeFli(const Fli& p) {
       const auto cell = static_cast<size_t>((y / 8) * 40 + x / 8);
       const uint8_t background =
           p.line_backgrounds.empty() ? p.background : p.line_backgrounds[static_cast<size_t>(y)];
-      frame[static_cast<size_t>(y * 320 + x)] =
-          MulticolourPixel(p.bitmap, x, y, background,
-                           p.screens[static_cast<size_t>(y % 8)][cell], p.colour[cell]);
+      frame[static_cast<size_t>(y * 320 + x)] = MulticolourPixel(
+          p.bitmap, x, y, background, p.screens[static_cast<size_t>(y % 8)][cell], p.colour[cell]);
     }
   return frame;
 }
@@ -201,13 +200,12 @@ inline Frame ViewerFrame() {
 // Equal frames, or the first pixel where they differ.
 inline ::testing::AssertionResult SameFrame(const Frame& shown, const Frame& expected) {
   if (shown.size() != expected.size())
-    return ::testing::AssertionFailure() << "frame of " << shown.size() << " pixels, not "
-                                         << expected.size();
+    return ::testing::AssertionFailure()
+           << "frame of " << shown.size() << " pixels, not " << expected.size();
   for (size_t i = 0; i < shown.size(); ++i)
     if (shown[i] != expected[i])
-      return ::testing::AssertionFailure()
-             << "pixel (" << i % 320 << ", " << i / 320 << ") is " << int{shown[i]} << ", not "
-             << int{expected[i]};
+      return ::testing::AssertionFailure() << "pixel (" << i % 320 << ", " << i / 320 << ") is "
+                                           << int{shown[i]} << ", not " << int{expected[i]};
   return ::testing::AssertionSuccess();
 }
 
