@@ -8,6 +8,10 @@ packages=(
   libsdl2-dev
   libpng-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The tests that drive the real window: an X server, input and capture.
+  xvfb xdotool x11-apps
+  # Real writers of the BMP fixtures.
+  imagemagick netpbm
 )
 
 missing=()
