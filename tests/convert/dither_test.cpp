@@ -9,6 +9,10 @@
 
 #include <string>
 
+#include "../commodore/viewer_test_support.h"
+#include "commodore/viewer_display.h"
+#include "commodore/viewer_loaders.h"
+#include "commodore/viewer_renderers.h"
 #include "convert/fli.h"
 #include "convert/hires.h"
 #include "convert/multicolour.h"
@@ -67,6 +71,32 @@ class DitherTest : public convert_test::ConverterTest {
   }
 };
 
+// What the viewer shows for the scratch files, from its own loaders and
+// renderers; the main screen comes back afterwards.
+viewer_test::Frame ViewerShows(Target target, const Files& f) {
+  EnterViewer();
+  if (target == Target::Multicolour) {
+    std::copy(f.bitmap.begin(), f.bitmap.end(), Viewer.ViewerBitmap.begin());
+    std::copy(f.screen.begin(), f.screen.end(), Viewer.ViewerScreenMemory.begin());
+    std::copy(f.colour.begin(), f.colour.end(), Viewer.ViewerColourMemory.begin());
+    Viewer.ViewerBackground = App.BackgroundColour;
+    RenderMulticolour();
+  } else if (target == Target::Fli) {
+    FliPicture picture;
+    EXPECT_TRUE(LoadFliBytes(f.fli, picture));
+    RenderFli(picture);
+  } else {
+    HiresPicture bitmap;
+    EXPECT_TRUE(LoadHiresBytes(f.hires, bitmap));
+    RenderHires(bitmap);
+  }
+  viewer_test::Frame frame = viewer_test::ViewerFrame();
+  InitGraph(DisplayMode::Colour16);
+  SetCommodorePalette();
+  RestoreScreenStrips();
+  return frame;
+}
+
 // The colour of multicolour pixel m of row y as the files say: its code and
 // the cell's bytes.
 int KoalaColour(const Files& f, int m, int y) {
@@ -99,17 +129,19 @@ TEST_F(DitherTest, BothMethodsGiveLegalFilesThatADecoderShowsAsTheConvertedPanel
       {"hires, fitted PNG", Target::Hires, ModeBlackWhite, 0, Photo, Photo + ".png", true},
   };
   for (const auto& c : cases) {
-    Show(c.picture, c.file, c.mode, c.fit);
-    ResetConversionOptions();
-    Convert(c.target, c.offset);
-    const Files plain = Scratch();
     for (const DitherMethod method : {DitherMethod::Ordered, DitherMethod::Error}) {
       SCOPED_TRACE(std::string(c.what) +
                    (method == DitherMethod::Ordered ? ", ordered" : ", error"));
+      Show(c.picture, c.file, c.mode, c.fit);
+      ResetConversionOptions();
+      Convert(c.target, c.offset);
+      const Files plain = Scratch();
       ConversionSettings.dither = method;
       Convert(c.target, c.offset);
       const Files dithered = Scratch();
       int differing = 0, wrong = 0;
+      // The decoder here and the viewer's own decoding show the same frame.
+      viewer_test::Frame decoded(PictureWidth * PictureHeight, 0);
       if (c.target == Target::Hires) {
         ASSERT_EQ(dithered.hires.size(), hires::Size);
         for (int y = 0; y < PictureHeight; ++y)
@@ -117,6 +149,7 @@ TEST_F(DitherTest, BothMethodsGiveLegalFilesThatADecoderShowsAsTheConvertedPanel
             const size_t at = BitmapOffset(x, y);
             differing += HiresBit(dithered.hires[at], x) != HiresBit(plain.hires[at], x);
             const int shown = GetPixel(PanelLeft + x, PanelTop + ConvertedDrop + y);
+            decoded[static_cast<size_t>(y * PictureWidth + x)] = HiresBit(dithered.hires[at], x);
             if (shown != (HiresBit(dithered.hires[at], x) ? 1 : 0) && ++wrong <= 3)
               ADD_FAILURE() << "(" << x << ", " << y << ") shows " << shown;
           }
@@ -134,17 +167,21 @@ TEST_F(DitherTest, BothMethodsGiveLegalFilesThatADecoderShowsAsTheConvertedPanel
         }
         for (int y = 0; y < PictureHeight; ++y)
           for (int m = 0; m < MulticolourWidth; ++m) {
-            const int decoded = koala ? KoalaColour(dithered, m, y) : FliColour(dithered, m, y);
-            differing += decoded != (koala ? KoalaColour(plain, m, y) : FliColour(plain, m, y));
-            if (!koala && m < FliBlackPixels && decoded != 0 && ++wrong <= 3)
+            const int colour = koala ? KoalaColour(dithered, m, y) : FliColour(dithered, m, y);
+            differing += colour != (koala ? KoalaColour(plain, m, y) : FliColour(plain, m, y));
+            for (int k = 0; k < 2; ++k)
+              decoded[static_cast<size_t>(y * PictureWidth + 2 * m + k)] =
+                  static_cast<uint8_t>(colour);
+            if (!koala && m < FliBlackPixels && colour != 0 && ++wrong <= 3)
               ADD_FAILURE() << "FLI's left columns stay black";
-            if (ConvertedPair(m, y) != decoded && ++wrong <= 3)
+            if (ConvertedPair(m, y) != colour && ++wrong <= 3)
               ADD_FAILURE() << "(" << m << ", " << y << ") shows " << ConvertedPair(m, y)
-                            << ", the files give " << decoded;
+                            << ", the files give " << colour;
           }
       }
       // Dithering did dither: a good share of pixels took another colour.
       EXPECT_GT(differing, 500);
+      EXPECT_TRUE(viewer_test::SameFrame(ViewerShows(c.target, dithered), decoded));
     }
   }
 }
