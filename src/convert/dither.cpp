@@ -89,7 +89,8 @@ std::optional<DitherMethod> DitherByName(std::string_view name) {
 
 std::vector<uint8_t> DitherCodes(DitherMethod method, int width,
                                  std::span<const PaletteEntry> source,
-                                 const std::function<CodeChoice(int x, int y)>& choices) {
+                                 const std::function<CodeChoice(int x, int y)>& choices,
+                                 std::span<const uint8_t> covered) {
   const int height = PictureHeight;
   std::vector<uint8_t> codes(static_cast<size_t>(width * height), 0);
   // The errors carried to the row below, one more place at either end.
@@ -101,6 +102,11 @@ std::vector<uint8_t> DitherCodes(DitherMethod method, int width,
     Wanted right{};
     for (int x = 0; x < width; ++x) {
       const auto at = static_cast<size_t>(y * width + x);
+      if (!covered.empty() && covered[at] == 0) {
+        codes[at] = KeepCode;
+        right = Wanted{};
+        continue;
+      }
       const CodeChoice choice = choices(x, y);
       if (choice.count <= 1) {
         right = Wanted{};
@@ -159,28 +165,51 @@ PanelSource ReadPanelSource() {
     source.failure = ConversionResult{"Cannot load " + PictureFilePath(), read.error};
     return source;
   }
-  source.colours = PanelSourceColours(pixels);
+  PanelSourceGrid grid = PanelSourceColours(pixels);
+  source.colours = std::move(grid.colours);
+  source.covered = std::move(grid.covered);
   return source;
 }
 
 namespace {
 
-// The picture's own colour under multicolour pixel m of panel row y, read
-// at screen column `column`.
-const PaletteEntry& SourceAt(const PanelSource& source, int column, int y) {
-  return source.colours[static_cast<size_t>(y * PanelSourceWidth +
-                                            std::clamp(column, 0, PanelSourceWidth - 1))];
-}
-
 // Multicolour pixels sampled as the converters read them: pixel m at the
 // screen column `column(m)`.
-std::vector<PaletteEntry> MulticolourSource(const PanelSource& source,
-                                            const std::function<int(int m)>& column) {
-  std::vector<PaletteEntry> pixels(static_cast<size_t>(MulticolourWidth * PictureHeight));
+PanelSource MulticolourSource(const PanelSource& source, const std::function<int(int m)>& column) {
+  PanelSource pixels;
+  pixels.colours.resize(static_cast<size_t>(MulticolourWidth * PictureHeight));
+  pixels.covered.resize(pixels.colours.size());
   for (int y = 0; y < PictureHeight; ++y)
-    for (int m = 0; m < MulticolourWidth; ++m)
-      pixels[static_cast<size_t>(y * MulticolourWidth + m)] = SourceAt(source, column(m), y);
+    for (int m = 0; m < MulticolourWidth; ++m) {
+      const auto from = static_cast<size_t>(y * PanelSourceWidth +
+                                            std::clamp(column(m), 0, PanelSourceWidth - 1));
+      const auto to = static_cast<size_t>(y * MulticolourWidth + m);
+      pixels.colours[to] = source.colours[from];
+      pixels.covered[to] = source.covered[from];
+    }
   return pixels;
+}
+
+// Codes chosen again for a bitmap of multicolour pixels (Koala or FLI), and
+// the converted panel drawn again from them; a pixel left with KeepCode
+// keeps the code it had.
+void RecodeMulticolour(const PanelSource& pixels, const std::function<CodeChoice(int, int)>& choice,
+                       const std::function<uint8_t&(int m, int y)>& bitmap_byte) {
+  const std::vector<uint8_t> codes = DitherCodes(ConversionSettings.dither, MulticolourWidth,
+                                                 pixels.colours, choice, pixels.covered);
+  HideMouse();
+  ConvertedBand band;
+  for (int y = 0; y < PictureHeight; ++y) {
+    for (int m = 0; m < MulticolourWidth; ++m) {
+      uint8_t& byte = bitmap_byte(m, y);
+      uint8_t code = codes[static_cast<size_t>(y * MulticolourWidth + m)];
+      if (code == KeepCode) code = MulticolourCode(byte, m);
+      byte = WithMulticolourCode(byte, m, code);
+      SetBandPair(band, y % 8, m, choice(m, y).colours[code]);
+    }
+    if (y % 8 == 7) DrawConvertedBand(y / 8, band);
+  }
+  ShowMouse();
 }
 
 }  // namespace
@@ -189,28 +218,16 @@ ConversionResult DitherMulticolour(MulticolourPicture& picture) {
   if (ConversionSettings.dither == DitherMethod::None) return {};
   const PanelSource source = ReadPanelSource();
   if (!source.failure.ok()) return source.failure;
-  auto choice = [&](int m, int y) {
-    const auto n = static_cast<size_t>(CellOf(2 * m, y));
-    return CodeChoice{{picture.background, static_cast<uint8_t>(picture.screen[n] >> 4),
-                       static_cast<uint8_t>(picture.screen[n] & 15),
-                       static_cast<uint8_t>(picture.colour[n] & 15)},
-                      4};
-  };
-  const std::vector<uint8_t> codes =
-      DitherCodes(ConversionSettings.dither, MulticolourWidth,
-                  MulticolourSource(source, [](int m) { return 2 * m; }), choice);
-  HideMouse();
-  ConvertedBand band;
-  for (int y = 0; y < PictureHeight; ++y) {
-    for (int m = 0; m < MulticolourWidth; ++m) {
-      const uint8_t code = codes[static_cast<size_t>(y * MulticolourWidth + m)];
-      uint8_t& byte = picture.bitmap[BitmapOffset(2 * m, y)];
-      byte = WithMulticolourCode(byte, m, code);
-      SetBandPair(band, y % 8, m, choice(m, y).colours[code]);
-    }
-    if (y % 8 == 7) DrawConvertedBand(y / 8, band);
-  }
-  ShowMouse();
+  RecodeMulticolour(
+      MulticolourSource(source, [](int m) { return 2 * m; }),
+      [&](int m, int y) {
+        const auto n = static_cast<size_t>(CellOf(2 * m, y));
+        return CodeChoice{{picture.background, static_cast<uint8_t>(picture.screen[n] >> 4),
+                           static_cast<uint8_t>(picture.screen[n] & 15),
+                           static_cast<uint8_t>(picture.colour[n] & 15)},
+                          4};
+      },
+      [&](int m, int y) -> uint8_t& { return picture.bitmap[BitmapOffset(2 * m, y)]; });
   return {};
 }
 
@@ -218,32 +235,19 @@ ConversionResult DitherFli(int offset, FliFileImage& image) {
   if (ConversionSettings.dither == DitherMethod::None) return {};
   const PanelSource source = ReadPanelSource();
   if (!source.failure.ok()) return source.failure;
-  auto choice = [&](int m, int y) {
-    // The three leftmost cell columns stay black, code 0.
-    if (m < FliBlackPixels) return CodeChoice{{FliBackground, 0, 0, 0}, 1};
-    const auto n = static_cast<size_t>(CellOf(2 * m, y));
-    const uint8_t screen = image[fli::Screens + FliBlockSize * static_cast<size_t>(y % 8) + n];
-    return CodeChoice{
-        {FliBackground, static_cast<uint8_t>(screen >> 4), static_cast<uint8_t>(screen & 15),
-         static_cast<uint8_t>(image[fli::Colour + n] & 15)},
-        4};
-  };
-  const std::vector<uint8_t> codes = DitherCodes(
-      ConversionSettings.dither, MulticolourWidth,
+  RecodeMulticolour(
       MulticolourSource(source, [offset](int m) { return FliReadX(m, offset) - PanelLeft; }),
-      choice);
-  HideMouse();
-  ConvertedBand band;
-  for (int y = 0; y < PictureHeight; ++y) {
-    for (int m = 0; m < MulticolourWidth; ++m) {
-      const uint8_t code = codes[static_cast<size_t>(y * MulticolourWidth + m)];
-      uint8_t& byte = image[fli::Bitmap + BitmapOffset(2 * m, y)];
-      byte = WithMulticolourCode(byte, m, code);
-      SetBandPair(band, y % 8, m, choice(m, y).colours[code]);
-    }
-    if (y % 8 == 7) DrawConvertedBand(y / 8, band);
-  }
-  ShowMouse();
+      [&](int m, int y) {
+        // The three leftmost cell columns stay black, code 0.
+        if (m < FliBlackPixels) return CodeChoice{{FliBackground, 0, 0, 0}, 1};
+        const auto n = static_cast<size_t>(CellOf(2 * m, y));
+        const uint8_t screen = image[fli::Screens + FliBlockSize * static_cast<size_t>(y % 8) + n];
+        return CodeChoice{
+            {FliBackground, static_cast<uint8_t>(screen >> 4), static_cast<uint8_t>(screen & 15),
+             static_cast<uint8_t>(image[fli::Colour + n] & 15)},
+            4};
+      },
+      [&](int m, int y) -> uint8_t& { return image[fli::Bitmap + BitmapOffset(2 * m, y)]; });
   return {};
 }
 
@@ -252,18 +256,21 @@ ConversionResult DitherHires(CommodoreBitmap& bitmap) {
   const PanelSource source = ReadPanelSource();
   if (!source.failure.ok()) return source.failure;
   constexpr uint8_t Black = 0, White = 1;
-  const std::vector<uint8_t> codes =
-      DitherCodes(ConversionSettings.dither, PictureWidth, source.colours, [](int, int) {
+  const std::vector<uint8_t> codes = DitherCodes(
+      ConversionSettings.dither, PictureWidth, source.colours,
+      [](int, int) {
         return CodeChoice{{Black, White, 0, 0}, 2};
-      });
+      },
+      source.covered);
   HideMouse();
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x) {
-      const uint8_t bit = codes[static_cast<size_t>(y * PictureWidth + x)];
       uint8_t& byte = bitmap[BitmapOffset(x, y)];
+      const uint8_t code = codes[static_cast<size_t>(y * PictureWidth + x)];
+      const bool white = code == KeepCode ? HiresBit(byte, x) : code == White;
       const auto mask = static_cast<uint8_t>(0x80 >> (x % 8));
-      byte = static_cast<uint8_t>(bit != 0 ? byte | mask : byte & ~mask);
-      PutPixel(PanelLeft + x, PanelTop + ConvertedDrop + y, bit);
+      byte = static_cast<uint8_t>(white ? byte | mask : byte & ~mask);
+      PutPixel(PanelLeft + x, PanelTop + ConvertedDrop + y, white ? White : Black);
     }
   ShowMouse();
   return {};

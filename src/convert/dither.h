@@ -44,17 +44,25 @@ struct CodeChoice {
   int count = 4;
 };
 
+// A pixel that DitherCodes leaves with the code it had.
+constexpr uint8_t KeepCode = 0xFF;
+
 // Chooses a code for each of width x 200 pixels, row by row from the top:
 // source[i] is the pixel's own colour, choices(x, y) its cell's codes.
-// Distances are those of colour matching, against App.DisplayPalette.
+// Where `covered` (when not empty) is 0 no picture was drawn: the pixel gets
+// KeepCode and takes no part in the diffusion, so the panel around a small
+// picture converts as it always does. Distances are those of colour
+// matching, against App.DisplayPalette.
 std::vector<uint8_t> DitherCodes(DitherMethod method, int width,
                                  std::span<const PaletteEntry> source,
-                                 const std::function<CodeChoice(int x, int y)>& choices);
+                                 const std::function<CodeChoice(int x, int y)>& choices,
+                                 std::span<const uint8_t> covered = {});
 
 // The picture's own colours under the panel (picture/panel_source.h), read
 // from its file again as a converter does; the reason when it cannot be.
 struct PanelSource {
   std::vector<PaletteEntry> colours;  // 320 x 200, rows from the top
+  std::vector<uint8_t> covered;       // 1 where the picture was drawn
   ConversionResult failure;
 };
 PanelSource ReadPanelSource();

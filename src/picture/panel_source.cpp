@@ -14,15 +14,18 @@ constexpr int PanelFirstRow = PanelBottom - PanelRows + 1;
 // Walks one stored row as the panel draws it, handing each picture pixel's
 // colour to the screen columns it covers.
 struct SourcePen {
-  std::vector<PaletteEntry>& grid;
+  PanelSourceGrid& grid;
   int row = 0;  // from the top of the panel
   int x = PanelLeft;
   int step = 2;
   void Put(PaletteEntry colour) {
     for (int k = 0; k < step; ++k) {
       const int column = x + k - PanelLeft;
-      if (column >= 0 && column < PanelSourceWidth)
-        grid[static_cast<size_t>(row * PanelSourceWidth + column)] = colour;
+      if (column >= 0 && column < PanelSourceWidth) {
+        const auto at = static_cast<size_t>(row * PanelSourceWidth + column);
+        grid.colours[at] = colour;
+        grid.covered[at] = 1;
+      }
     }
     x += step;
   }
@@ -31,11 +34,13 @@ struct SourcePen {
 
 }  // namespace
 
-std::vector<PaletteEntry> PanelSourceColours(const PixelBuffer& pixels) {
-  std::vector<PaletteEntry> grid(static_cast<size_t>(PanelSourceWidth * PanelSourceHeight));
+PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels) {
+  PanelSourceGrid grid;
+  grid.colours.resize(static_cast<size_t>(PanelSourceWidth * PanelSourceHeight));
+  grid.covered.assign(grid.colours.size(), 0);
   for (int y = 0; y < PanelSourceHeight; ++y)
     for (int x = 0; x < PanelSourceWidth; ++x)
-      grid[static_cast<size_t>(y * PanelSourceWidth + x)] =
+      grid.colours[static_cast<size_t>(y * PanelSourceWidth + x)] =
           App.DisplayPalette[static_cast<size_t>(GetPixel(PanelLeft + x, PanelFirstRow + y) & 15)];
 
   const int64_t width = BmpInfo.width;

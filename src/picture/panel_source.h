@@ -17,7 +17,12 @@ constexpr int PanelSourceHeight = 200;  // rows 44 to 243
 // top: the 6-bit colour of the picture pixel drawn there, placed as the
 // panel places it (PictureOrigin, doubled columns, the clipped right edge),
 // or, where the picture did not draw, the colour the screen shows there
-// now. `pixels` is the open picture's pixel data, as BmpInfo describes it.
-std::vector<PaletteEntry> PanelSourceColours(const PixelBuffer& pixels);
+// now; `covered` is 1 where the picture drew. `pixels` is the open
+// picture's pixel data, as BmpInfo describes it.
+struct PanelSourceGrid {
+  std::vector<PaletteEntry> colours;
+  std::vector<uint8_t> covered;
+};
+PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels);
 
 }  // namespace mirvolt

@@ -139,7 +139,11 @@ TEST_F(DitherTest, BothMethodsGiveLegalFilesThatADecoderShowsAsTheConvertedPanel
       ConversionSettings.dither = method;
       Convert(c.target, c.offset);
       const Files dithered = Scratch();
-      int differing = 0, wrong = 0;
+      int differing = 0, wrong = 0, margin_changed = 0;
+      // Screen columns left of a fitted picture hold no picture and convert
+      // as without dithering.
+      const int margin = PictureOrigin.left - PanelLeft;
+      ASSERT_EQ(margin > 0, c.fit);
       // The decoder here and the viewer's own decoding show the same frame.
       viewer_test::Frame decoded(PictureWidth * PictureHeight, 0);
       if (c.target == Target::Hires) {
@@ -147,7 +151,9 @@ TEST_F(DitherTest, BothMethodsGiveLegalFilesThatADecoderShowsAsTheConvertedPanel
         for (int y = 0; y < PictureHeight; ++y)
           for (int x = 0; x < PictureWidth; ++x) {
             const size_t at = BitmapOffset(x, y);
-            differing += HiresBit(dithered.hires[at], x) != HiresBit(plain.hires[at], x);
+            const bool changed = HiresBit(dithered.hires[at], x) != HiresBit(plain.hires[at], x);
+            differing += changed;
+            margin_changed += changed && x < margin;
             const int shown = GetPixel(PanelLeft + x, PanelTop + ConvertedDrop + y);
             decoded[static_cast<size_t>(y * PictureWidth + x)] = HiresBit(dithered.hires[at], x);
             if (shown != (HiresBit(dithered.hires[at], x) ? 1 : 0) && ++wrong <= 3)
@@ -168,7 +174,10 @@ TEST_F(DitherTest, BothMethodsGiveLegalFilesThatADecoderShowsAsTheConvertedPanel
         for (int y = 0; y < PictureHeight; ++y)
           for (int m = 0; m < MulticolourWidth; ++m) {
             const int colour = koala ? KoalaColour(dithered, m, y) : FliColour(dithered, m, y);
-            differing += colour != (koala ? KoalaColour(plain, m, y) : FliColour(plain, m, y));
+            const bool changed =
+                colour != (koala ? KoalaColour(plain, m, y) : FliColour(plain, m, y));
+            differing += changed;
+            margin_changed += changed && 2 * m < margin;
             for (int k = 0; k < 2; ++k)
               decoded[static_cast<size_t>(y * PictureWidth + 2 * m + k)] =
                   static_cast<uint8_t>(colour);
@@ -181,6 +190,7 @@ TEST_F(DitherTest, BothMethodsGiveLegalFilesThatADecoderShowsAsTheConvertedPanel
       }
       // Dithering did dither: a good share of pixels took another colour.
       EXPECT_GT(differing, 500);
+      EXPECT_EQ(margin_changed, 0);
       EXPECT_TRUE(viewer_test::SameFrame(ViewerShows(c.target, dithered), decoded));
     }
   }

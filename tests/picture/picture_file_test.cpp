@@ -475,7 +475,8 @@ TEST(PanelSource, TheColoursUnderThePanelMatchToWhatThePanelShows) {
         CloseBmpPicture();
         BuildColourMap();
         DrawPanelPixels(pixels);
-        const std::vector<PaletteEntry> source = PanelSourceColours(pixels);
+        const PanelSourceGrid grid = PanelSourceColours(pixels);
+        const std::vector<PaletteEntry>& source = grid.colours;
         int wrong = 0;
         for (int y = 0; y < PanelSourceHeight; ++y)
           for (int x = 0; x < PanelSourceWidth; ++x) {
