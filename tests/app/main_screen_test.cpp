@@ -14,7 +14,6 @@
 
 #include "../picture/bmp_test_support.h"
 #include "../ui/ui_test_support.h"
-#include "state/app_state.h"
 #include "app/message_box.h"
 #include "app/program.h"
 #include "picture/bmp_reader.h"
@@ -22,6 +21,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"

@@ -1,5 +1,7 @@
 // Whole runs of the program on the headless backend, started as a separate
 // process, as a user would start it.
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/program.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
 
