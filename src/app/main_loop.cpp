@@ -1,9 +1,10 @@
+#include "state/app_state.h"
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "app/save_command.h"
+#include "app/splash.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
-#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
 #include "ui/menu.h"
@@ -62,6 +63,8 @@ void CarryOutCommand() {
       App.ViewerFileName = SelectFile("*.HIR");
       break;
     case ChoiceAbout:
+      ShowAbout();
+      break;
     case ChoiceExit:
     case ChoiceNone:
     default:
@@ -73,6 +76,7 @@ void RunMainLoop() {
   InitGraph(DisplayMode::Colour16);
   SetCommodorePalette();
   ReadDisplayPalette();
+  ShowSplash();
   DrawMainScreen();
   DrawLogoCorner(1);
 

@@ -14,6 +14,7 @@
 
 #include "../picture/bmp_test_support.h"
 #include "../ui/ui_test_support.h"
+#include "state/app_state.h"
 #include "app/message_box.h"
 #include "app/program.h"
 #include "picture/bmp_reader.h"
@@ -21,7 +22,6 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
-#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -150,8 +150,10 @@ class MainScreenTest : public ::testing::Test {
     if (visible) ShowMouse();
   }
 
-  // Runs the event loop on `script` until the script runs out.
+  // Runs the event loop on `script` until the script runs out. The script
+  // starts once the splash screen has gone.
   void RunLoop(std::vector<ScriptStep> script) {
+    script.insert(script.begin(), step::Pause(ui_test::SplashMs));
     Restart(std::move(script));
     try {
       RunMainLoop();
