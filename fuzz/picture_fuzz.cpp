@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a PNG, JPEG, GIF or BMP picture, through
 // the decoding libraries, the fitting, colour matching and the panel
-// drawing, as loading a picture runs them.
+// drawing, as loading a picture runs them, and the reading of the colours
+// under the panel that dithering uses.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
+#include "picture/panel_source.h"
 #include "picture/picture_file.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -38,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   if (!mirvolt::OpenPictureBytes(bytes, Names[(size / 6) % Names.size()], request).ok()) return 0;
   mirvolt::BuildColourMap();
-  (void)mirvolt::DrawOriginalPanel();
+  mirvolt::PixelBuffer pixels;
+  if (mirvolt::ReadBmpPixelData(pixels).ok()) {
+    mirvolt::CloseBmpPicture();
+    mirvolt::DrawPanelPixels(pixels);
+    // The colours a dithering conversion reads under the panel.
+    (void)mirvolt::PanelSourceColours(pixels);
+  }
   mirvolt::CloseBmpPicture();
   mirvolt::PictureOrigin = {};
   return 0;
