@@ -257,6 +257,27 @@ TEST(OtherPictureKinds, AFileIsReadByWhatItHoldsUnlessItsNameEndsInBmp) {
   EXPECT_EQ(OpenPictureBytes(png, "photo.bmp", {}).error, "not a BMP picture");
 }
 
+TEST(OtherPictureKinds, ThePictureIsReadByItsWholeNameWhileThatStillNamesIt) {
+  const struct {
+    const char* name;
+    const char* whole;
+    const char* path;
+  } cases[] = {
+      {"Flat", "Flat.Png", "Flat.Png"},
+      {"photo", "photo.jpeg", "photo.jpeg"},
+      {"Flat", "", "Flat.BMP"},
+      {"PIC-1", "Flat.Png", "PIC-1.BMP"},  // another picture since
+      {"Fla", "Flat.Png", "Fla.BMP"},
+      {"/dir/a", "/dir/a.gif", "/dir/a.gif"},
+  };
+  for (const auto& c : cases) {
+    App.PictureName = c.name;
+    App.PictureFileName = c.whole;
+    EXPECT_EQ(PictureFilePath(), c.path) << c.name << " " << c.whole;
+  }
+  ResetApplicationState();
+}
+
 TEST(OtherPictureKinds, TheExifOrientationTagIsReadInEitherByteOrder) {
   auto exif = [](bool big_endian, uint16_t tag, uint16_t value, size_t cut = 0) {
     std::vector<uint8_t> b = {'E', 'x', 'i', 'f', 0, 0};
