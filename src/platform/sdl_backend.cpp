@@ -13,6 +13,7 @@
 
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/sdl_ends.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_view.h"
 
@@ -398,6 +399,9 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
     error = std::string("no display (") + SDL_GetError() + ")";
     return nullptr;
   }
+  ForwardEndSignals();
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+    HandleLostDisplay();
   int scale = DefaultWindowScale;
   if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = WindowScale(usable.w, usable.h);

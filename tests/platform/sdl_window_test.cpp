@@ -2,6 +2,8 @@
 // the X server as a user's keyboard and mouse would drive it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
 #include "../support/xvfb_session.h"
@@ -88,6 +90,41 @@ TEST(SdlWindow, EveryClickOfAQuickSeriesCounts) {
   EXPECT_TRUE(session.Key("alt+q"));
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
+}
+
+TEST(SdlWindow, HangUpQuitAndTerminateEndAsAltQDoesAndLeaveNoScratchFolder) {
+  for (const int signal_number : {SIGHUP, SIGQUIT, SIGTERM}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    XvfbSession session;
+    ASSERT_TRUE(session.Started()) << session.Error();
+    ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+    ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+    ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
+    ASSERT_EQ(session.ScratchFolders().size(), 1u);
+    session.Signal(signal_number);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.TermSignal(), 0);
+    EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
+    EXPECT_EQ(session.Stdout(), "MIRVOLT finished ...\n");
+    EXPECT_EQ(session.Stderr(), "");
+    EXPECT_TRUE(session.ScratchFolders().empty());
+  }
+}
+
+TEST(SdlWindow, ALostDisplayEndsWithOneLineAndLeavesNoScratchFolder) {
+  XvfbSession session;
+  ASSERT_TRUE(session.Started()) << session.Error();
+  ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+  ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+  ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
+  ASSERT_EQ(session.ScratchFolders().size(), 1u);
+  session.KillServer();
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.TermSignal(), 0);
+  EXPECT_NE(session.ExitCode(), 0);
+  EXPECT_EQ(session.Stdout(), "");
+  EXPECT_EQ(session.Stderr(), "mirvolt: lost the connection to the display\n");
+  EXPECT_TRUE(session.ScratchFolders().empty());
 }
 
 }  // namespace
