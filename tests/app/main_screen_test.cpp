@@ -545,7 +545,7 @@ TEST_F(MainScreenTest, APictureThatCannotBeShownIsNamedWithTheReason) {
   std::ofstream(folder_ / "EMPTY.BMP");
   std::ofstream(folder_ / "PNG.BMP", std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
   TestBmp deep = Plain(White, 4, 4);
-  deep.bits = 16;
+  deep.bits = 2;
   Write("DEEP.BMP", deep);
   TestBmp wide = Plain(White, 4, 4);
   wide.width = 0x7FFFFFFF;
