@@ -33,7 +33,10 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mirvolt_bench
 	$(BENCH_BUILD)/mirvolt_bench
 
+# The fuzz targets need clang and its libFuzzer runtime; they are installed
+# here when missing, since nothing else needs them.
 fuzz: deps
+	bash scripts/install-deps.sh clang libclang-rt-dev
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOLT_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 

@@ -13,6 +13,9 @@ packages=(
   imagemagick netpbm
 )
 
+# Further packages a single target needs (make fuzz: clang) come as arguments.
+packages+=("$@")
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
