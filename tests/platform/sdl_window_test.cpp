@@ -22,7 +22,7 @@ TEST(SdlWindow, ShowsTheHeadlessMainScreenPixelForPixelAndAltQEndsIt) {
   ASSERT_EQ(expected.mode, DisplayMode::Colour16);
 
   ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
-  ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
   std::optional<Capture> last;
   const bool same = session.WaitForCapture(
       [&](const Capture& window) {
@@ -75,7 +75,7 @@ TEST(SdlWindow, EveryClickOfAQuickSeriesCounts) {
   const Framebuffer after_ten = xvfb_test::HeadlessMainScreen(session.Pictures(), taps);
 
   ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
-  ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
   ASSERT_TRUE(ShowsScreen(session, at_start));
   ASSERT_TRUE(session.Move(OffsetLeftX, OffsetLeftY));
   const auto series = [&](const std::string& delay_ms) {
@@ -98,7 +98,7 @@ TEST(SdlWindow, HangUpQuitAndTerminateEndAsAltQDoesAndLeaveNoScratchFolder) {
     XvfbSession session;
     ASSERT_TRUE(session.Started()) << session.Error();
     ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
-    ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+    ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
     ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
     ASSERT_EQ(session.ScratchFolders().size(), 1u);
     session.Signal(signal_number);
@@ -115,7 +115,7 @@ TEST(SdlWindow, ALostDisplayEndsWithOneLineAndLeavesNoScratchFolder) {
   XvfbSession session;
   ASSERT_TRUE(session.Started()) << session.Error();
   ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
-  ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
   ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
   ASSERT_EQ(session.ScratchFolders().size(), 1u);
   session.KillServer();

@@ -435,6 +435,15 @@ bool XvfbSession::WaitForExit(int timeout_ms) {
   return true;
 }
 
+std::string XvfbSession::Diagnostics() const {
+  std::string text = "display " + display_ + "; program ";
+  if (program_pid_ <= 0) text += "not started";
+  else if (!exited_) text += "running";
+  else if (term_signal_ != 0) text += "ended by signal " + std::to_string(term_signal_);
+  else text += "exited with code " + std::to_string(exit_code_);
+  return text + "\nstderr: " + Stderr() + "\nXvfb: " + ReadFile(root_ / "xvfb.log");
+}
+
 std::string XvfbSession::Stdout() const { return ReadFile(root_ / "stdout.txt"); }
 std::string XvfbSession::Stderr() const { return ReadFile(root_ / "stderr.txt"); }
 
