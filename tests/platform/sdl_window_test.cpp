@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "../support/x_cursor.h"
 #include "../support/xvfb_session.h"
+#include "platform/sdl_view.h"
 #include "../ui/ui_test_support.h"
 
 namespace mirvolt {
@@ -86,6 +88,37 @@ TEST(SdlWindow, EveryClickOfAQuickSeriesCounts) {
   EXPECT_TRUE(ShowsScreen(session, after_five)) << "five clicks 25 ms apart";
   ASSERT_TRUE(series("1"));
   EXPECT_TRUE(ShowsScreen(session, after_ten)) << "five more clicks 1 ms apart";
+
+  EXPECT_TRUE(session.Key("alt+q"));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
+}
+
+TEST(SdlWindow, ThePointerIsTheProgramsArrowAsTheSystemCursorShownAndHiddenWithTheProgram) {
+  XvfbSession session;
+  ASSERT_TRUE(session.Started()) << session.Error();
+  const Framebuffer main_screen = xvfb_test::HeadlessMainScreen(session.Pictures());
+  ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
+  // The start-up hides the pointer until the main screen shows it. The
+  // X server's own pointer starts in the middle of its screen, over the
+  // window.
+  std::optional<xvfb_test::CursorImage> cursor = xvfb_test::ReadCursor(session.Display());
+  ASSERT_TRUE(cursor.has_value());
+  EXPECT_TRUE(cursor->Invisible()) << cursor->width << " x " << cursor->height;
+  ASSERT_TRUE(ShowsScreen(session, main_screen));
+
+  // The arrow at the window's scale (2: 1280 x 960 on this server), its tip
+  // at the pointer.
+  ASSERT_EQ(session.WindowWidth(), 1280);
+  const std::vector<uint32_t> arrow = PointerImage(2);
+  cursor = xvfb_test::ReadCursor(session.Display());
+  ASSERT_TRUE(cursor.has_value());
+  EXPECT_EQ(cursor->width, PointerWidth * 2);
+  EXPECT_EQ(cursor->height, PointerHeight * 2);
+  EXPECT_EQ(cursor->hot_x, 0);
+  EXPECT_EQ(cursor->hot_y, 0);
+  EXPECT_TRUE(cursor->pixels == arrow) << "the cursor is not the program's arrow";
 
   EXPECT_TRUE(session.Key("alt+q"));
   ASSERT_TRUE(session.WaitForExit());
