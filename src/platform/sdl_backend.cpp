@@ -207,8 +207,8 @@ ScreenPoint SdlBackend::ToScreen(int window_x, int window_y) const {
   int window_width = 0, window_height = 0;
   SDL_GetWindowSize(window_, &window_width, &window_height);
   const Framebuffer& screen = Screen();
-  return WindowToScreen(window_x, window_y, PictureArea(window_width, window_height),
-                        screen.width, screen.height);
+  return WindowToScreen(window_x, window_y, PictureArea(window_width, window_height), screen.width,
+                        screen.height);
 }
 
 void SdlBackend::QueueMouse(int window_x, int window_y, bool left_down) {

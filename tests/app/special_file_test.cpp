@@ -1,8 +1,8 @@
 // A picture that the file selector listed and that something replaced by a
 // FIFO before it was opened: the program must not wait for a writer, must
 // name the reason in its box, and must go on.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +64,8 @@ TEST(SpecialFile, AFifoSwappedInAfterListingIsRefusedWithItsReasonAndTheProgramG
     reason = BoxLineShows(MessageFirstLineY + MessageLineSpacing, "not a regular file");
   }));
   backend.Append(ui_test::Type(KeyEscape));
-  backend.Append(step::Call([&] { box_gone = GetPixel(MessageBoxLeft + 10, 60) != MessageBoxColour; }));
+  backend.Append(
+      step::Call([&] { box_gone = GetPixel(MessageBoxLeft + 10, 60) != MessageBoxColour; }));
   backend.Append(ui_test::TypeExtended(KeyAltQ));
 
   const fs::path here = fs::current_path();

@@ -220,7 +220,10 @@ TEST(BmpReader, SixteenBitPixelsWidenEachChannelByRepeatingItsTopBits) {
       {"5-5-5 masks", BmpBitFields, {0x7C00, 0x03E0, 0x001F, 0}, 0x7C01, {63, 0, 2}},
       // Green 32 of 6 bits = 100000b gives 10000010b = 130, 6-bit 32.
       {"5-6-5 masks", BmpBitFields, {0xF800, 0x07E0, 0x001F, 0}, 0x8410, {33, 32, 33}},
-      {"5-6-5, red and blue swapped", BmpBitFields, {0x001F, 0x07E0, 0xF800, 0}, 0x001F,
+      {"5-6-5, red and blue swapped",
+       BmpBitFields,
+       {0x001F, 0x07E0, 0xF800, 0},
+       0x001F,
        {63, 0, 0}},
       // 10 = 1010b gives 10101010b = 170, 6-bit 42; 5 = 0101b gives 85, 21.
       {"4-4-4", BmpBitFields, {0x0F00, 0x00F0, 0x000F, 0}, 0x0A50, {42, 21, 0}},

@@ -1,7 +1,7 @@
 #include "platform/files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -113,8 +113,8 @@ TEST_F(FilesInFolder, OnlyRegularFilesOpenAndOpeningNeverWaits) {
     std::string path;
     int error;
   } cases[] = {
-      {fifo.string(), NotRegularFile},         {socket_path.string(), NotRegularFile},
-      {"/dev/null", NotRegularFile},           {(folder_ / "FOLDER.BMP").string(), EISDIR},
+      {fifo.string(), NotRegularFile},       {socket_path.string(), NotRegularFile},
+      {"/dev/null", NotRegularFile},         {(folder_ / "FOLDER.BMP").string(), EISDIR},
       {(folder_ / "PLAIN.BMP").string(), 0},
   };
   for (const auto access : {File::Access::Read, File::Access::ReadWrite}) {

@@ -1,15 +1,14 @@
 // The real program in a real window on a private X server, driven through
 // the X server as a user's keyboard and mouse would drive it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <string>
 
 #include "../support/x_cursor.h"
 #include "../support/xvfb_session.h"
-#include "platform/sdl_view.h"
 #include "../ui/ui_test_support.h"
+#include "platform/sdl_view.h"
 
 namespace mirvolt {
 namespace {
@@ -54,8 +53,8 @@ TEST(SdlWindow, ShowsTheHeadlessMainScreenPixelForPixelAndAltQEndsIt) {
     return ::testing::AssertionSuccess();
   if (!last) return ::testing::AssertionFailure() << "the window could not be captured";
   const auto difference = xvfb_test::CompareWithScreen(*last, expected);
-  return ::testing::AssertionFailure() << difference.mismatches << " pixels differ; "
-                                       << difference.first;
+  return ::testing::AssertionFailure()
+         << difference.mismatches << " pixels differ; " << difference.first;
 }
 
 // Inside the FLI offset's left button, which adds one to the offset.

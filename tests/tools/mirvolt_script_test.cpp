@@ -52,7 +52,8 @@ TEST(MirvoltScript, AShotThatCannotBeWrittenEndsTheRunWithANonZeroCode) {
   EXPECT_TRUE(fs::is_regular_file(root / "main.png"));
 
   // The run ends at the failed shot: the later one is never taken.
-  const ScriptRun bad = RunScript(root, start + "shot missing/main.png\nwait 100\nshot later.png\n");
+  const ScriptRun bad =
+      RunScript(root, start + "shot missing/main.png\nwait 100\nshot later.png\n");
   EXPECT_EQ(bad.exit_code, 73);
   EXPECT_NE(bad.err.find("missing/main.png"), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(root / "later.png"));
