@@ -144,19 +144,29 @@ TEST(SdlWindow, HangUpQuitAndTerminateEndAsAltQDoesAndLeaveNoScratchFolder) {
 }
 
 TEST(SdlWindow, ALostDisplayEndsWithOneLineAndLeavesNoScratchFolder) {
-  XvfbSession session;
-  ASSERT_TRUE(session.Started()) << session.Error();
-  ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
-  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
-  ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
-  ASSERT_EQ(session.ScratchFolders().size(), 1u);
-  session.KillServer();
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.TermSignal(), 0);
-  EXPECT_NE(session.ExitCode(), 0);
-  EXPECT_EQ(session.Stdout(), "");
-  EXPECT_EQ(session.Stderr(), "mirvolt: lost the connection to the display\n");
-  EXPECT_TRUE(session.ScratchFolders().empty());
+  // The X server killed, and the window's connection closed from outside
+  // (xdotool windowkill, as xkill does).
+  for (const bool kill_server : {true, false}) {
+    SCOPED_TRACE(kill_server ? "X server killed" : "window killed");
+    XvfbSession session;
+    ASSERT_TRUE(session.Started()) << session.Error();
+    ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+    ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
+    ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
+    ASSERT_EQ(session.ScratchFolders().size(), 1u);
+    if (kill_server) {
+      session.KillServer();
+    } else {
+      const auto killed = session.Xdotool({"windowkill", session.WindowId()});
+      ASSERT_TRUE(killed.finished && killed.exit_code == 0);
+    }
+    ASSERT_TRUE(session.WaitForExit()) << session.Diagnostics();
+    EXPECT_EQ(session.TermSignal(), 0);
+    EXPECT_NE(session.ExitCode(), 0);
+    EXPECT_EQ(session.Stdout(), "");
+    EXPECT_EQ(session.Stderr(), "mirvolt: lost the connection to the display\n");
+    EXPECT_TRUE(session.ScratchFolders().empty());
+  }
 }
 
 }  // namespace
