@@ -201,11 +201,11 @@ BmpResult OpenPictureFile(std::string_view path, FitRequest request) {
   }
   File file;
   if (const int error = file.Open(path, File::Access::Read); error != 0) {
-    return Refused(BmpResult{std::strerror(error), error});
+    return Refused(BmpResult{FileErrorMessage(error), error});
   }
   std::array<uint8_t, SignatureBytes> start{};
   const int64_t got = file.Read(start);
-  if (got < 0) return Refused(BmpResult{std::strerror(file.error()), file.error()});
+  if (got < 0) return Refused(BmpResult{FileErrorMessage(file.error()), file.error()});
   const PictureKind kind =
       KindOfPicture(std::span<const uint8_t>(start).first(static_cast<size_t>(got)), path);
   if (kind == PictureKind::Bmp) {
@@ -217,7 +217,7 @@ BmpResult OpenPictureFile(std::string_view path, FitRequest request) {
   int64_t size = 0;
   uint64_t hash = 0;
   if (const int error = HashFile(file, size, hash); error != 0)
-    return Refused(BmpResult{std::strerror(error), error});
+    return Refused(BmpResult{FileErrorMessage(error), error});
   if (Source.valid && Source.path == path && SameRequest(Source.request, request) &&
       Source.size == size && Source.hash == hash) {
     const BmpResult again = OpenBmpBytes(Decoded);
