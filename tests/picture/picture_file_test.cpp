@@ -437,6 +437,33 @@ TEST(FitPicture, ASmallPictureGrowsByWholeFactorsIntoBlocks) {
   }
 }
 
+TEST(FitPicture, ASixteenBitBmpFitsLikeAnyOther) {
+  // 40 x 25 in plain 5-5-5: the left half white, the right half pure red.
+  testing_bmp::TestBmp bmp;
+  bmp.width = 40;
+  bmp.height = 25;
+  bmp.bits = 16;
+  const size_t stride = static_cast<size_t>(BmpRowStride(40, 16));
+  bmp.pixel_data.assign(stride * 25, 0);
+  for (size_t row = 0; row < 25; ++row)
+    for (size_t x = 0; x < 40; ++x) {
+      const uint16_t value = x < 20 ? 0x7FFF : 0x7C00;
+      bmp.pixel_data[row * stride + 2 * x] = static_cast<uint8_t>(value);
+      bmp.pixel_data[row * stride + 2 * x + 1] = static_cast<uint8_t>(value >> 8);
+    }
+  testing_bmp::StartMainScreen();
+  ASSERT_TRUE(OpenPictureBytes(testing_bmp::BuildBmp(bmp), "DEEP.BMP", FitRequest{true, 2}).ok());
+  EXPECT_EQ(BmpInfo.width, 160);  // 320 x 200 on the screen: 8 times
+  EXPECT_EQ(BmpInfo.height, 200);
+  (void)DrawnPanel();
+  const uint8_t white = MatchColour({63, 63, 63}, ModeColour, App.DisplayPalette);
+  const uint8_t red = MatchColour({63, 0, 0}, ModeColour, App.DisplayPalette);
+  EXPECT_EQ(GetPixel(18, 44), white);
+  EXPECT_EQ(GetPixel(177, 243), white);
+  EXPECT_EQ(GetPixel(178, 44), red);
+  EXPECT_EQ(GetPixel(337, 243), red);
+}
+
 TEST(FitPicture, ShrinkingAveragesAreas) {
   // Black and white columns, four to a fitted pixel in "Color": each fitted
   // pixel is the mean of two black and two white columns over two rows.
