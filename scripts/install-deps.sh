@@ -7,6 +7,8 @@ packages=(
   g++ make cmake pkg-config
   libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # installing and packaging, and their checks
+  dpkg-dev file binutils desktop-file-utils groff man-db
 )
 
 missing=()
