@@ -48,7 +48,7 @@ for page in mirvolt mirvolt-convert; do
   file="$root/share/man/man1/$page.1"
   groff -man -ww -z "$file" >"$scratch/groff.txt" 2>&1 || fail "groff fails on $page.1"
   [ ! -s "$scratch/groff.txt" ] || fail "groff warns on $page.1: $(cat "$scratch/groff.txt")"
-  MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "$file" >"$scratch/man.txt" 2>"$scratch/man.err" ||
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" >"$scratch/man.txt" 2>"$scratch/man.err" ||
     fail "man -l fails on $page.1: $(cat "$scratch/man.err")"
   [ ! -s "$scratch/man.err" ] || fail "man -l warns on $page.1: $(cat "$scratch/man.err")"
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES 'EXIT STATUS' EXAMPLES; do
@@ -56,8 +56,8 @@ for page in mirvolt mirvolt-convert; do
   done
 done
 # Every option of both programs is described in its page.
-mirvolt_page=$(MANWIDTH=200 man -l "$root/share/man/man1/mirvolt.1" 2>/dev/null)
-convert_page=$(MANWIDTH=200 man -l "$root/share/man/man1/mirvolt-convert.1" 2>/dev/null)
+mirvolt_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/mirvolt.1" 2>/dev/null)
+convert_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/mirvolt-convert.1" 2>/dev/null)
 for option in --help --version; do
   grep -qF -- "$option" <<<"$mirvolt_page" || fail "mirvolt.1 does not describe $option"
 done
