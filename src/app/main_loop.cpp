@@ -1,6 +1,7 @@
 #include "state/app_state.h"
 #include "app/main_screen.h"
 #include "app/program.h"
+#include "app/splash.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "ui/events.h"
@@ -60,6 +61,8 @@ void CarryOutCommand() {
       App.ViewerFileName = SelectFile("*.HIR");
       break;
     case ChoiceAbout:
+      ShowAbout();
+      break;
     case ChoiceExit:
     case ChoiceNone:
     default:
@@ -71,6 +74,7 @@ void RunMainLoop() {
   InitGraph(DisplayMode::Colour16);
   SetCommodorePalette();
   ReadDisplayPalette();
+  ShowSplash();
   DrawMainScreen();
   DrawLogoCorner(1);
 
