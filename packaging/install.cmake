@@ -33,13 +33,37 @@ function(mirvolt_install_converter_and_checks)
   add_test(NAME install.DebianPackage
            COMMAND bash ${checks}/package_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                    ${converter})
-  set_tests_properties(install.StagedInstallation install.DebianPackage PROPERTIES
+  add_test(NAME install.InstalledProgramShowsItsLogo
+           COMMAND bash ${checks}/logo_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(install.StagedInstallation install.DebianPackage
+                       install.InstalledProgramShowsItsLogo PROPERTIES
                        LABELS install TIMEOUT 300)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirvolt_install_converter_and_checks)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirvolt.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The menu icons, made at build time from the logo the program carries.
+set(MIRVOLT_ICON_SIZES 64 256)
+set(MIRVOLT_LOGO_ART ${CMAKE_SOURCE_DIR}/src/app/stored_pictures/logo.txt)
+add_executable(make_icons tools/make_icons.cpp)
+target_link_libraries(make_icons PRIVATE mirvolt_core)
+set(mirvolt_icons)
+foreach(size ${MIRVOLT_ICON_SIZES})
+  list(APPEND mirvolt_icons ${CMAKE_BINARY_DIR}/icons/${size}x${size}/mirvolt.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${mirvolt_icons}
+  COMMAND make_icons ${MIRVOLT_LOGO_ART} ${CMAKE_BINARY_DIR}/icons ${MIRVOLT_ICON_SIZES}
+  DEPENDS make_icons ${MIRVOLT_LOGO_ART}
+  COMMENT "Making the icons from the logo"
+  VERBATIM)
+add_custom_target(icons ALL DEPENDS ${mirvolt_icons})
+foreach(size ${MIRVOLT_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/mirvolt.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 
 foreach(page mirvolt mirvolt-convert)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)

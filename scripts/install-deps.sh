@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # installing and packaging, and their checks
   dpkg-dev file binutils desktop-file-utils groff man-db
+  xvfb xdotool x11-apps imagemagick
 )
 
 missing=()
