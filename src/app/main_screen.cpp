@@ -3,21 +3,24 @@
 #include <array>
 #include <string_view>
 
-#include "state/app_state.h"
 #include "app/message_box.h"
 #include "app/stored_pictures.h"
 #include "convert/colour_match.h"
+#include "convert/fli.h"
+#include "convert/hires.h"
+#include "convert/multicolour.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
 #include "ui/window.h"
 
 namespace mirvolt {
 
-ConverterTable Converters;
+ConverterTable Converters{ConvertMulticolour, ConvertFli, ConvertHires};
 
 namespace {
 
@@ -133,7 +136,9 @@ ConversionResult RunConverter(Converter converter) {
 
 }  // namespace
 
-void ResetConverters() { Converters = ConverterTable{}; }
+void ResetConverters() {
+  Converters = ConverterTable{ConvertMulticolour, ConvertFli, ConvertHires};
+}
 
 Converter ConverterFor(uint8_t mode, uint8_t format) {
   if (mode == ModeBlackWhite) return Converter::Hires;
