@@ -7,9 +7,12 @@ packages=(
   g++ make cmake pkg-config
   libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # installing and packaging, and their checks
+  # The tests that drive the real window: an X server, input and capture.
+  xvfb xdotool x11-apps
+  # Real writers of the BMP fixtures.
+  imagemagick netpbm
+  # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils groff man-db
-  xvfb xdotool x11-apps imagemagick
 )
 
 missing=()
