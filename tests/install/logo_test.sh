@@ -37,9 +37,7 @@ display_number=$(head -1 "$scratch/display")
 export DISPLAY=":$display_number"
 
 mkdir -p "$scratch/elsewhere"
-# The display libraries keep memory to the end; leaks are the unit tests'
-# concern, not this one's.
-(cd "$scratch/elsewhere" && TMPDIR="$scratch" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+(cd "$scratch/elsewhere" && TMPDIR="$scratch" \
   exec "$root/bin/mirvolt" >"$scratch/out.txt" 2>"$scratch/err.txt") &
 program=$!
 
