@@ -62,7 +62,8 @@ for option in --help --version; do
   grep -qF -- "$option" <<<"$mirvolt_page" || fail "mirvolt.1 does not describe $option"
 done
 for option in '-t, --treatment color|grey|bw' '-f, --format koala|fli' '--fli-offset' \
-  '-o, --output' '--force' '--fit' '--dither none|ordered|error' '-q' '-h, --help' '--version'; do
+  '-o, --output' '--force' '-j, --jobs' '--fit' '--dither none|ordered|error' '-q, --quiet' \
+  '-h, --help' '--version'; do
   grep -qF -- "$option" <<<"$convert_page" || fail "mirvolt-convert.1 does not describe $option"
 done
 

@@ -43,7 +43,9 @@ package_of() {
 linked=0
 for executable in "$scratch"/unpacked/usr/bin/*; do
   name=$(basename "$executable")
-  ldd "$executable" >"$scratch/ldd.txt"
+  # A statically linked program needs no library, and ldd says so with an
+  # error status.
+  ldd "$executable" >"$scratch/ldd.txt" 2>&1 || true
   while read -r library; do
     path=$(awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3 }' "$scratch/ldd.txt")
     [ -n "$path" ] && [ -f "$path" ] || fail "$name needs $library, which the linker does not find"
