@@ -5,7 +5,7 @@ BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: deps build run test test-plain test-sanitize bench fuzz install package clean
+.PHONY: deps build run samples test test-plain test-sanitize bench fuzz install package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -16,6 +16,10 @@ build: deps
 
 run: build
 	cd samples && ../$(BUILD)/mirvolt
+
+# Remakes the Commodore sample pictures in samples/ from the BMPs there.
+samples: build
+	$(BUILD)/make_commodore_samples samples
 
 test: deps test-plain test-sanitize
 
