@@ -16,23 +16,39 @@ for fallback in LOGO.map KV.map; do
   if [ -n "$(find "$scratch/stage" -iname "$fallback")" ]; then fail "$fallback is installed"; fi
 done
 
-# A display of its own, on a free number, so that tests can run side by side.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" \
-  >"$scratch/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own, so that tests can run side by side: a number at
+# random from a wide range rather than the lowest free one, which a server
+# of another test that is just ending could still remove the socket of. A
+# number in use makes Xvfb end at once, and another is tried.
+xvfb=
 program=
 cleanup() {
   if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
-  kill "$xvfb" 2>/dev/null || true
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  if [ -s "$scratch/display" ]; then break; fi
-  sleep 0.1
+display_number=
+for _ in $(seq 8); do
+  wanted=$((100 + RANDOM % 29900))
+  : >"$scratch/display"
+  Xvfb ":$wanted" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+  xvfb=$!
+  # Xvfb writes the number once it accepts connections.
+  for _ in $(seq 100); do
+    if [ -s "$scratch/display" ] || ! kill -0 "$xvfb" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [ -s "$scratch/display" ]; then
+    display_number=$(head -1 "$scratch/display")
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
 done
-display_number=$(head -1 "$scratch/display")
 [ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
 export DISPLAY=":$display_number"
 
