@@ -19,7 +19,9 @@ done
 # A display of its own, so that tests can run side by side: a number at
 # random from a wide range rather than the lowest free one, which a server
 # of another test that is just ending could still remove the socket of. A
-# number in use makes Xvfb end at once, and another is tried.
+# number in use makes Xvfb end at once, and another is tried. The server
+# never resets when its last client leaves, so that no later connection of
+# the program meets a server starting over.
 xvfb=
 program=
 cleanup() {
@@ -33,7 +35,7 @@ display_number=
 for _ in $(seq 8); do
   wanted=$((100 + RANDOM % 29900))
   : >"$scratch/display"
-  Xvfb ":$wanted" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" \
+  Xvfb ":$wanted" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$scratch/display" \
     >"$scratch/xvfb.log" 2>&1 &
   xvfb=$!
   # Xvfb writes the number once it accepts connections.
