@@ -35,8 +35,8 @@ display_number=
 for _ in $(seq 8); do
   wanted=$((100 + RANDOM % 29900))
   : >"$scratch/display"
-  Xvfb ":$wanted" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
+  Xvfb ":$wanted" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
+    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb=$!
   # Xvfb writes the number once it accepts connections.
   for _ in $(seq 100); do
