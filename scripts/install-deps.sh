@@ -13,6 +13,8 @@ packages=(
   # Real writers of the BMP fixtures, and a second reader of the BMPs the
   # program writes.
   imagemagick netpbm
+  # Installing and packaging, and their checks.
+  dpkg-dev file binutils desktop-file-utils groff man-db
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.
