@@ -3,13 +3,13 @@
 #include <array>
 #include <string_view>
 
-#include "state/app_state.h"
 #include "app/message_box.h"
 #include "convert/colour_match.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
 #include "ui/window.h"

@@ -1,0 +1,140 @@
+#include "app/batch_convert.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/main_screen.h"
+#include "platform/devices.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/headless_backend.h"
+#include "platform/scratch.h"
+#include "state/app_state.h"
+#include "ui/events.h"
+
+namespace mirvolt {
+namespace {
+
+// The scratch files a conversion may leave, removed when the session ends.
+constexpr std::string_view ScratchNames[] = {"FBits.tmp", "Kolory1.tmp", "Kolory2.tmp", "FFLI.tmp",
+                                             "Hires.tmp"};
+
+// No script: a wait for input would never end, so the backend ends it at
+// once, which a batch reports as a failure instead of hanging.
+HeadlessBackend* session_backend = nullptr;
+
+BatchOutcome Refused(std::string reason) {
+  return {BatchOutcome::Kind::Refused, std::move(reason)};
+}
+
+std::string Heading(const ConversionResult& result) {
+  return result.heading.empty() ? result.error : result.heading + ": " + result.error;
+}
+
+// The conversion now on the screen, written as Save writes it.
+ConversionResult SaveConversion(const std::string& path);
+
+// The BMP picture of `job`, loaded and converted as the main screen does.
+ConversionResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options,
+                                  const std::string& target) {
+  // The load sequence reads App.PictureName + ".BMP" in the current folder,
+  // as after FILE PC, Open; it must find this very file.
+  if (const auto found = FindEntry(".", job.stem + ".BMP"); found && *found != job.file_name) {
+    return {"Cannot load " + job.file_name,
+            "its name differs only in letter case from " + *found + ", which would be read"};
+  }
+  App.ConversionMode = options.mode;
+  App.TargetFormat = options.format;
+  App.FliOffset = options.fli_offset;
+  App.ConvertOn = 1;
+  App.FliMarkersShown = 0;
+  App.PictureName = job.stem;
+  HideMouse();
+  ConversionResult result = DrawPicture();
+  ShowMouse();
+  if (!result.ok()) return result;
+  App.ConvertedFormat = FormatRedo;
+  result = ConvertWhenDue();
+  if (!result.ok()) return result;
+  return SaveConversion(target);
+}
+
+ConversionResult SaveConversion(const std::string& /*path*/) {
+  return {"Cannot save", "saving is not built yet"};
+}
+
+}  // namespace
+
+std::string OpenBatchSession() {
+  static HeadlessBackend backend;
+  session_backend = &backend;
+  SetBackend(session_backend);
+  ResetDevices();
+  ResetEventState();
+  ResetApplicationState();
+  ResetConverters();
+  try {
+    CreateScratchFolder();
+  } catch (const FatalError& error) {
+    SetBackend(nullptr);
+    return FatalLine(error);
+  }
+  InitGraph(DisplayMode::Colour16);
+  SetCommodorePalette();
+  ReadDisplayPalette();
+  DrawMainScreen();
+  return {};
+}
+
+void CloseBatchSession() {
+  for (const auto name : ScratchNames) ::unlink(ScratchPath(name).c_str());
+  RemoveScratchFolder();
+  SetBackend(nullptr);
+}
+
+BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
+  if (!job.refusal.empty()) return Refused(job.refusal);
+  // An existing output, in any letter case, is kept unless replacing was
+  // asked for; then it is replaced under its own name, so that no two files
+  // differ only in case.
+  const auto existing = FindEntry(job.output_folder, job.output_name);
+  const std::string target = existing ? *existing : job.output_folder + "/" + job.output_name;
+  const std::string target_name = target.substr(target.rfind('/') + 1);
+  const std::string shown = BesidePath(job.output_shown, target_name);
+  if (existing && !options.force) return {BatchOutcome::Kind::Kept, shown};
+  if (::chdir(job.folder.c_str()) != 0)
+    return Refused("cannot open its folder: " + std::string(std::strerror(errno)));
+
+  ConversionResult result;
+  try {
+    if (job.kind == InputKind::PcPicture) {
+      result = ConvertPcPicture(job, options, target);
+    } else {
+      result = {"Cannot convert " + job.file_name, "reading Commodore pictures is not built yet"};
+    }
+  } catch (const FatalError& error) {
+    result = {"", FatalLine(error)};
+  } catch (const QuitRequested&) {
+    ResetDevices();
+    result = {"Cannot convert " + job.file_name, "the conversion waited for input"};
+  }
+  if (!result.ok()) return Refused(Heading(result));
+  return {BatchOutcome::Kind::Written, shown};
+}
+
+std::string OutcomeLine(const BatchJob& job, const BatchOutcome& outcome) {
+  switch (outcome.kind) {
+    case BatchOutcome::Kind::Written:
+      return outcome.text;
+    case BatchOutcome::Kind::Kept:
+      return "mirvolt-convert: " + outcome.text + " exists, kept (--force replaces it)";
+    case BatchOutcome::Kind::Refused:
+      break;
+  }
+  return "mirvolt-convert: " + job.input + ": " + outcome.text;
+}
+
+}  // namespace mirvolt
