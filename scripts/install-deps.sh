@@ -7,6 +7,7 @@ packages=(
   g++ make cmake pkg-config
   libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  imagemagick
 )
 
 missing=()

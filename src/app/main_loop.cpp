@@ -1,8 +1,9 @@
-#include "state/app_state.h"
 #include "app/main_screen.h"
 #include "app/program.h"
+#include "app/save_command.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
 #include "ui/menu.h"
@@ -37,9 +38,10 @@ void CarryOutCommand() {
       OpenPicture();
       break;
     case ChoiceSave:
-      // Writing Commodore files is not part of the program yet, so the
-      // notice is shown also when a conversion is there to save.
-      ShowSaveNotice();
+      if (App.PictureName == NoName || App.ConvertOn == 0)
+        ShowSaveNotice();
+      else
+        SaveConversion();
       break;
     case ChoiceCurrent:
       if (App.PictureName == NoName || App.ConvertOn == 0) {

@@ -62,4 +62,6 @@ void ShowFileMessage(std::string_view heading, std::string_view reason) {
   ShowMessageBox(lines);
 }
 
+void ShowMessageText(std::string_view text) { ShowMessageBox(BreakLines(text, MessageMaxLines)); }
+
 }  // namespace mirvolt

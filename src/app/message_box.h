@@ -37,4 +37,8 @@ void ShowMessageBox(std::span<const std::string> lines);
 // line when it is long.
 void ShowFileMessage(std::string_view heading, std::string_view reason);
 
+// The box for one sentence, broken at spaces onto as many lines as it needs
+// (at most MessageMaxLines).
+void ShowMessageText(std::string_view text);
+
 }  // namespace mirvolt

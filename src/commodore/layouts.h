@@ -107,6 +107,7 @@ constexpr size_t Border = 9000;
 constexpr size_t Background = 9001;
 constexpr size_t Colour = 9016;
 constexpr size_t Size = 10016;
+constexpr uint16_t LoadAddress = 0x2000;
 }  // namespace art_studio
 
 // FLI, 17,407 bytes (after any load address): the colour block, the eight

@@ -1,0 +1,74 @@
+#include "app/save_command.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "app/message_box.h"
+#include "commodore/picture_files.h"
+#include "platform/files.h"
+#include "platform/whole_file.h"
+#include "state/app_state.h"
+#include "ui/events.h"
+
+namespace mirvolt {
+
+namespace {
+
+// The kind of the conversion on the screen; when none is finished, the kind
+// the settings would make, so that the boxes can still name a file.
+SavedKind KindToSave() {
+  if (const auto kind = SavedKindOf(App.ConvertedMode, App.ConvertedFormat)) return *kind;
+  return SavedKindOf(App.ConversionMode, App.TargetFormat).value_or(SavedKind::Koala);
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Asks whether `name` may be replaced; only Y (either case) says yes.
+bool UserAllowsReplacing(const std::string& name) {
+  ShowMessageText(name + " exists. Replace it? (Y/N)");
+  return Event.MouseEvent == 0 && (Event.LastKey == 'Y' || Event.LastKey == 'y');
+}
+
+}  // namespace
+
+std::string SavedFileName() { return App.PictureName + std::string(SavedExtension(KindToSave())); }
+
+void SaveConversion() {
+  const std::string name = SavedFileName();
+  const std::optional<SavedKind> kind = SavedKindOf(App.ConvertedMode, App.ConvertedFormat);
+  if (!kind || !App.ConversionFilesWhole) {
+    // What the screen shows never reached the scratch files whole, so a
+    // file made from them would not be the picture the user sees.
+    ShowFileMessage("Cannot save " + name, "The conversion could not be written whole");
+    return;
+  }
+
+  const PictureFileResult file = ComposeSavedFile(*kind, App.BackgroundColour);
+  if (!file.ok()) {
+    ShowFileMessage(file.heading, file.error);
+    return;
+  }
+
+  // A file of that name in another letter case is the same file to the
+  // user: it is the one asked about and replaced, under its own name.
+  std::string path = name;
+  ExistingTarget existing = ExistingTarget::Keep;
+  if (const auto found = FindEntry(".", name)) {
+    const std::string existing_name = BaseName(*found);
+    if (!UserAllowsReplacing(existing_name)) return;
+    path = existing_name;
+    existing = ExistingTarget::Replace;
+  }
+
+  if (const int error = WriteFileWhole(path, file.bytes, existing); error != 0) {
+    ShowFileMessage("Cannot write " + BaseName(path), std::strerror(error));
+    return;
+  }
+  ShowMessageBox(std::vector<std::string>{"The conversion is saved as", BaseName(path)});
+}
+
+}  // namespace mirvolt
