@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "app/main_screen.h"
+#include "app/save_command.h"
+#include "commodore/picture_files.h"
 #include "platform/devices.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
 #include "platform/scratch.h"
+#include "platform/whole_file.h"
 #include "state/app_state.h"
 #include "ui/events.h"
 
@@ -30,20 +33,18 @@ BatchOutcome Refused(std::string reason) {
   return {BatchOutcome::Kind::Refused, std::move(reason)};
 }
 
-std::string Heading(const ConversionResult& result) {
-  return result.heading.empty() ? result.error : result.heading + ": " + result.error;
+// A message box's two parts on one line.
+std::string Heading(const std::string& heading, const std::string& reason) {
+  return heading.empty() ? reason : heading + ": " + reason;
 }
 
-// The conversion now on the screen, written as Save writes it.
-ConversionResult SaveConversion(const std::string& path);
-
 // The BMP picture of `job`, loaded and converted as the main screen does.
-ConversionResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options,
-                                  const std::string& target) {
+PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
   // The load sequence reads App.PictureName + ".BMP" in the current folder,
   // as after FILE PC, Open; it must find this very file.
   if (const auto found = FindEntry(".", job.stem + ".BMP"); found && *found != job.file_name) {
-    return {"Cannot load " + job.file_name,
+    return {{},
+            "Cannot load " + job.file_name,
             "its name differs only in letter case from " + *found + ", which would be read"};
   }
   App.ConversionMode = options.mode;
@@ -55,15 +56,12 @@ ConversionResult ConvertPcPicture(const BatchJob& job, const BatchOptions& optio
   HideMouse();
   ConversionResult result = DrawPicture();
   ShowMouse();
-  if (!result.ok()) return result;
+  if (!result.ok()) return {{}, result.heading, result.error};
   App.ConvertedFormat = FormatRedo;
   result = ConvertWhenDue();
-  if (!result.ok()) return result;
-  return SaveConversion(target);
-}
-
-ConversionResult SaveConversion(const std::string& /*path*/) {
-  return {"Cannot save", "saving is not built yet"};
+  if (!result.ok()) return {{}, result.heading, result.error};
+  // The bytes Save writes for the conversion now on the screen.
+  return ComposeShownConversion();
 }
 
 }  // namespace
@@ -108,20 +106,27 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   if (::chdir(job.folder.c_str()) != 0)
     return Refused("cannot open its folder: " + std::string(std::strerror(errno)));
 
-  ConversionResult result;
+  PictureFileResult file;
   try {
     if (job.kind == InputKind::PcPicture) {
-      result = ConvertPcPicture(job, options, target);
+      file = ConvertPcPicture(job, options);
     } else {
-      result = {"Cannot convert " + job.file_name, "reading Commodore pictures is not built yet"};
+      file = {{}, "Cannot convert " + job.file_name, "reading Commodore pictures is not built yet"};
     }
   } catch (const FatalError& error) {
-    result = {"", FatalLine(error)};
+    file = {{}, "", FatalLine(error)};
   } catch (const QuitRequested&) {
     ResetDevices();
-    result = {"Cannot convert " + job.file_name, "the conversion waited for input"};
+    file = {{}, "Cannot convert " + job.file_name, "the conversion waited for input"};
   }
-  if (!result.ok()) return Refused(Heading(result));
+  if (!file.ok()) return Refused(Heading(file.heading, file.error));
+
+  // Whole or not at all, as Save writes; without --force a file that
+  // appeared meanwhile under that name is kept, never replaced.
+  const int error =
+      WriteFileWhole(target, file.bytes, existing ? ExistingTarget::Replace : ExistingTarget::Keep);
+  if (error == EEXIST && !existing) return {BatchOutcome::Kind::Kept, shown};
+  if (error != 0) return Refused(Heading("Cannot write " + target_name, std::strerror(error)));
   return {BatchOutcome::Kind::Written, shown};
 }
 
