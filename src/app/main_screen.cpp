@@ -5,6 +5,9 @@
 
 #include "app/message_box.h"
 #include "convert/colour_match.h"
+#include "convert/fli.h"
+#include "convert/hires.h"
+#include "convert/multicolour.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "platform/devices.h"
@@ -16,7 +19,7 @@
 
 namespace mirvolt {
 
-ConverterTable Converters;
+ConverterTable Converters{ConvertMulticolour, ConvertFli, ConvertHires};
 
 namespace {
 
@@ -129,7 +132,9 @@ ConversionResult RunConverter(Converter converter) {
 
 }  // namespace
 
-void ResetConverters() { Converters = ConverterTable{}; }
+void ResetConverters() {
+  Converters = ConverterTable{ConvertMulticolour, ConvertFli, ConvertHires};
+}
 
 Converter ConverterFor(uint8_t mode, uint8_t format) {
   if (mode == ModeBlackWhite) return Converter::Hires;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "convert/conversion_output.h"
+
 namespace mirvolt {
 
 // The panels, both ends inclusive. Each is cleared a little beyond its
@@ -77,21 +79,17 @@ void DispatchConversion();
 // nothing to save or show.
 void ShowSaveNotice();
 
-// The converters and the outcome they report. A converter reads the picture
-// back from the original panel (and the file again where it needs to) and
-// draws its result into the converted panel.
-struct ConversionResult {
-  std::string heading;  // names the file: "Cannot load SUNSET.BMP", "Cannot write FBits.tmp"
-  std::string error;    // the reason; empty when the conversion went well
-  bool ok() const { return error.empty(); }
-};
+// The converters. A converter reads the picture back from the original
+// panel, draws its result into the converted panel and writes its scratch
+// files; a file it could not write whole comes back as a ConversionResult
+// naming it.
 enum class Converter : uint8_t { Multicolour, Fli, Hires };
 // Which converter a mode and format call for: "Black & White" always
 // gives hires.
 Converter ConverterFor(uint8_t mode, uint8_t format);
-// What runs for each converter. An empty entry runs nothing: the
-// bookkeeping of a conversion is still done, so the rest of the program
-// behaves as it will once that converter exists.
+// What runs for each converter: the program's own, or what a test puts in
+// their place. An empty entry runs nothing, but the bookkeeping of a
+// conversion is still done.
 struct ConverterTable {
   std::function<ConversionResult()> multicolour;
   std::function<ConversionResult()> fli;

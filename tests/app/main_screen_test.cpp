@@ -14,7 +14,6 @@
 
 #include "../picture/bmp_test_support.h"
 #include "../ui/ui_test_support.h"
-#include "state/app_state.h"
 #include "app/message_box.h"
 #include "app/program.h"
 #include "picture/bmp_reader.h"
@@ -22,6 +21,8 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
+#include "platform/scratch.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -125,6 +126,7 @@ class MainScreenTest : public ::testing::Test {
     ResetEventState();
     ResetApplicationState();
     ResetConverters();
+    CreateScratchFolder();
     ResetBmpReader();
     WindowSave = {};
     InitGraph(DisplayMode::Colour16);
@@ -133,6 +135,7 @@ class MainScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetConverters();
+    RemoveScratchFolder();
     SetBackend(nullptr);
     fs::current_path(home_);
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
@@ -643,6 +646,79 @@ TEST_F(MainScreenTest, OpenLoadsTheChosenPicture) {
   EXPECT_TRUE(labelled);
   EXPECT_EQ(App.ConvertedFormat, FormatRedo);
   EXPECT_TRUE(MouseVisible());
+}
+
+// The size of a scratch file, -1 when there is none.
+int64_t ScratchSize(std::string_view name) {
+  std::error_code error;
+  const auto size = fs::file_size(ScratchPath(name), error);
+  return error ? -1 : static_cast<int64_t>(size);
+}
+
+std::vector<uint8_t> ScratchBytes(std::string_view name) {
+  std::ifstream in(ScratchPath(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(MainScreenTest, EachConversionReplacesOnlyItsOwnScratchFiles) {
+  Write("PIC.BMP", Plain(White));
+  StartScreen();
+  Load("PIC");
+  Click(ConvertX, ConvertY);
+  EXPECT_TRUE(App.ConversionFilesWhole);
+  EXPECT_EQ(ScratchSize("FBits.tmp"), 8000);
+  EXPECT_EQ(ScratchSize("Kolory1.tmp"), 1000);
+  EXPECT_EQ(ScratchSize("Kolory2.tmp"), 1000);
+  EXPECT_EQ(ScratchSize("FFLI.tmp"), -1);
+  const std::vector<uint8_t> multicolour_bitmap = ScratchBytes("FBits.tmp");
+  EXPECT_EQ(PixelsOtherThan(18, 260, 337, 459, 1), 0) << "the white picture converted";
+
+  Click(FliX, FliY);
+  EXPECT_EQ(App.ConvertedFormat, FormatFli);
+  EXPECT_TRUE(App.ConversionFilesWhole);
+  EXPECT_EQ(ScratchSize("FFLI.tmp"), 17407);
+  EXPECT_EQ(ScratchBytes("FBits.tmp"), multicolour_bitmap) << "the multicolour set stays";
+  EXPECT_EQ(ScratchSize("Kolory1.tmp"), 1000);
+  EXPECT_EQ(ScratchSize("Kolory2.tmp"), 1000);
+  // FLI shows the three left cell columns black and, at offset 0, reads the
+  // picture from x = 42 on.
+  EXPECT_EQ(PixelsOtherThan(18, 260, 41, 459, 0), 0);
+  EXPECT_EQ(PixelsOtherThan(42, 260, 337, 459, 1), 0);
+
+  Click(BlackWhiteX, BlackWhiteY);
+  EXPECT_EQ(ScratchSize("Hires.tmp"), 8000);
+  EXPECT_EQ(ScratchSize("FFLI.tmp"), 17407);
+  EXPECT_EQ(ScratchBytes("FBits.tmp"), multicolour_bitmap);
+}
+
+TEST_F(MainScreenTest, AConversionNeedsNoPictureFileOnceThePictureIsShown) {
+  Write("PIC.BMP", Plain(White));
+  StartScreen();
+  Load("PIC");
+  fs::remove(folder_ / "PIC.BMP");
+  Click(ConvertX, ConvertY);
+  EXPECT_EQ(App.ConvertedFormat, FormatMultiColour);
+  EXPECT_TRUE(App.ConversionFilesWhole);
+  EXPECT_EQ(PixelsOtherThan(18, 260, 337, 459, 1), 0);
+}
+
+TEST_F(MainScreenTest, AScratchFileThatCannotBeWrittenIsNamedAndTheConversionIsNotSaved) {
+  Write("PIC.BMP", Plain(White));
+  StartScreen();
+  Load("PIC");
+  // Writes to /dev/full fail as on a full disk.
+  ASSERT_EQ(::symlink("/dev/full", ScratchPath("FBits.tmp").c_str()), 0);
+  bool shown = false;
+  Restart({step::Call([&] {
+             shown = TextAt(245 - 4 * 22, 68, "Cannot write FBits.tmp", 1) &&
+                     TextAt(245 - 4 * 23, 83, "No space left on device", 1);
+           }),
+           step::Key(KeyEscape)});
+  Click(ConvertX, ConvertY);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(App.ConversionFilesWhole);
+  EXPECT_EQ(App.ConvertedFormat, FormatRedo);
+  EXPECT_EQ(App.PictureName, "PIC") << "the picture stays";
 }
 
 }  // namespace
