@@ -40,13 +40,6 @@ std::string Heading(const std::string& heading, const std::string& reason) {
 
 // The BMP picture of `job`, loaded and converted as the main screen does.
 PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
-  // The load sequence reads App.PictureName + ".BMP" in the current folder,
-  // as after FILE PC, Open; it must find this very file.
-  if (const auto found = FindEntry(".", job.stem + ".BMP"); found && *found != job.file_name) {
-    return {{},
-            "Cannot load " + job.file_name,
-            "its name differs only in letter case from " + *found + ", which would be read"};
-  }
   App.ConversionMode = options.mode;
   App.TargetFormat = options.format;
   App.FliOffset = options.fli_offset;
@@ -98,9 +91,9 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   // An existing output, in any letter case, is kept unless replacing was
   // asked for; then it is replaced under its own name, so that no two files
   // differ only in case.
-  const auto existing = FindEntry(job.output_folder, job.output_name);
-  const std::string target = existing ? *existing : job.output_folder + "/" + job.output_name;
-  const std::string target_name = target.substr(target.rfind('/') + 1);
+  const bool existing = !job.existing_output.empty();
+  const std::string target_name = existing ? job.existing_output : job.output_name;
+  const std::string target = job.output_folder + "/" + target_name;
   const std::string shown = BesidePath(job.output_shown, target_name);
   if (existing && !options.force) return {BatchOutcome::Kind::Kept, shown};
   if (::chdir(job.folder.c_str()) != 0)

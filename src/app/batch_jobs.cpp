@@ -1,5 +1,7 @@
 #include "app/batch_jobs.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -48,6 +50,48 @@ bool AbsoluteFolder(std::string_view folder, std::string& absolute) {
   return true;
 }
 
+// The names in each folder, read once.
+class FolderListings {
+ public:
+  const std::vector<std::string>& Names(const std::string& folder) {
+    auto [at, fresh] = listings_.try_emplace(folder);
+    if (fresh) {
+      if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) at->second.emplace_back(entry->d_name);
+        ::closedir(dir);
+      }
+    }
+    return at->second;
+  }
+  // The entry named `name` in any letter case, the exact one first, as the
+  // file services resolve names; empty when there is none.
+  std::string Find(const std::string& folder, std::string_view name) {
+    const auto& names = Names(folder);
+    for (const auto& entry : names)
+      if (entry == name) return entry;
+    for (const auto& entry : names)
+      if (SameNameIgnoringCase(entry, name)) return entry;
+    return {};
+  }
+
+ private:
+  std::map<std::string, std::vector<std::string>> listings_;
+};
+
+// The load sequence opens the picture's name plus ".BMP", resolved without
+// regard to letter case; a reason when that would read another file than
+// the one given.
+std::string ReadsAnotherFile(FolderListings& listings, const BatchJob& job) {
+  const std::string opened = job.stem + ".BMP";
+  if (job.file_name == opened) return {};
+  for (const auto& entry : listings.Names(job.folder)) {
+    if (entry != job.file_name && SameNameIgnoringCase(entry, opened))
+      return "its name differs only in letter case from " + entry +
+             ", which the program would read in its place";
+  }
+  return {};
+}
+
 // Names compared as the file services compare them.
 std::string Key(const std::string& folder, std::string_view name) {
   return folder + "/" + Lower(name);
@@ -82,6 +126,7 @@ std::vector<BatchJob> PlanJobs(const BatchOptions& options) {
     output_folder_error =
         "cannot use the output folder " + options.output_directory + ": " + output_folder;
 
+  FolderListings listings;
   for (const auto& input : options.inputs) {
     BatchJob job;
     job.input = input;
@@ -97,6 +142,7 @@ std::vector<BatchJob> PlanJobs(const BatchOptions& options) {
       job.refusal = "cannot open its folder: " + error;
     } else {
       job.folder = std::move(error);
+      if (job.kind == InputKind::PcPicture) job.refusal = ReadsAnotherFile(listings, job);
     }
     job.output_name = job.stem + std::string(job.kind == InputKind::PcPicture
                                                  ? CommodoreExtension(options.mode, options.format)
@@ -133,6 +179,7 @@ std::vector<BatchJob> PlanJobs(const BatchOptions& options) {
       continue;
     }
     outputs.emplace(key, &job);
+    job.existing_output = listings.Find(job.output_folder, job.output_name);
   }
   return jobs;
 }

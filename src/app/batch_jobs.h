@@ -31,6 +31,9 @@ struct BatchJob {
   std::string output_folder;  // absolute
   std::string output_name;    // stem + ".KOA", ".FLI", ".HIR" or ".BMP"
   std::string output_shown;   // the output as the user named its folder
+  // The name of a file that already holds the output's name in some letter
+  // case; empty when there is none.
+  std::string existing_output;
   // When not empty, the job is refused before it starts, for this reason.
   std::string refusal;
 };
@@ -39,7 +42,8 @@ struct BatchJob {
 // "Black & White" whatever the format, as the program converts.
 std::string_view CommodoreExtension(uint8_t mode, uint8_t format);
 
-// One job per input, in the order given.
+// One job per input, in the order given. Each folder is listed once, so
+// that a large folder is not read again for every picture in it.
 std::vector<BatchJob> PlanJobs(const BatchOptions& options);
 
 // `path` with its last part replaced by `name`, as the user wrote it.

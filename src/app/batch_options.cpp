@@ -174,12 +174,12 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     // an option with a value takes the rest of the word.
     for (size_t at = 1; at < arg.size(); ++at) {
       const OptionName* option = FindShort(arg[at]);
-      if (option == nullptr) return UsageError("unknown option -" + std::string(1, arg[at]));
+      if (option == nullptr) return UsageError("unknown option " + std::string{'-', arg[at]});
       if (option->valued == Valued::None) {
         if (!TakeFlag(*option, line)) return line;
         continue;
       }
-      const std::string shown = "-" + std::string(1, arg[at]);
+      const std::string shown{'-', arg[at]};
       const auto value = value_of(arg.substr(at + 1), shown, error);
       if (!value) return UsageError(error);
       error = TakeValue(option->valued, *value, line.options);
