@@ -1,6 +1,7 @@
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "app/save_command.h"
+#include "app/splash.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -62,6 +63,8 @@ void CarryOutCommand() {
       App.ViewerFileName = SelectFile("*.HIR");
       break;
     case ChoiceAbout:
+      ShowAbout();
+      break;
     case ChoiceExit:
     case ChoiceNone:
     default:
@@ -73,6 +76,7 @@ void RunMainLoop() {
   InitGraph(DisplayMode::Colour16);
   SetCommodorePalette();
   ReadDisplayPalette();
+  ShowSplash();
   DrawMainScreen();
   DrawLogoCorner(1);
 

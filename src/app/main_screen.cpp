@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/message_box.h"
+#include "app/stored_pictures.h"
 #include "convert/colour_match.h"
 #include "convert/fli.h"
 #include "convert/hires.h"
@@ -73,7 +74,7 @@ constexpr int OffsetNumberX = 406, OffsetNumberWideX = 402, OffsetNumberColour =
 constexpr int ColourBarLeft = 604, ColourBarRight = 619;
 constexpr int ColourBarTop = 45, ColourBarHeight = 10, ColourBarSpacing = 20;
 
-constexpr int LogoWidth = 74, LogoHeight = 71;
+constexpr uint16_t LogoWidth = StoredFrameWidth, LogoHeight = StoredFrameHeight;
 
 void DrawOptionButton(int y, bool chosen, std::string_view label) {
   if (chosen) {
@@ -313,10 +314,8 @@ void ToggleFliMarkers() {
   ShowMouse();
 }
 
-void DrawLogoCorner(uint8_t /*picture*/) {
-  // The stored pictures are not part of the program yet: the corner shows
-  // their frame only.
-  DrawFrame(LogoX, LogoY, LogoX + LogoWidth, LogoY + LogoHeight, FrameSunken, PanelBackground);
+void DrawLogoCorner(uint8_t picture) {
+  ShowStoredPicture(LogoX, LogoY, PanelBackground, picture);
 }
 
 void ToggleLogo() {

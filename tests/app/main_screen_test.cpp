@@ -153,8 +153,10 @@ class MainScreenTest : public ::testing::Test {
     if (visible) ShowMouse();
   }
 
-  // Runs the event loop on `script` until the script runs out.
+  // Runs the event loop on `script` until the script runs out. The script
+  // starts once the splash screen has gone.
   void RunLoop(std::vector<ScriptStep> script) {
+    script.insert(script.begin(), step::Pause(ui_test::SplashMs));
     Restart(std::move(script));
     try {
       RunMainLoop();

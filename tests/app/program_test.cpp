@@ -1,5 +1,7 @@
 // Whole runs of the program on the headless backend, started as a separate
 // process, as a user would start it.
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/program.h"
+#include "../ui/ui_test_support.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
 
@@ -66,13 +68,17 @@ class ProgramRun : public ::testing::Test {
   fs::path root_, work_, tmp_;
 };
 
+// A script line that waits until the main screen is up, after the start-up
+// slide and the splash.
+std::string UntilMainScreen() { return "wait " + std::to_string(ui_test::StartupMs) + "\n"; }
+
 TEST_F(ProgramRun, AltQEndsTheProgramAndLeavesTheUsersFilesAlone) {
   // Files named like the scratch files, in another letter case, belong to
   // the user and must survive the run.
   const std::string users_files[] = {"hires.tmp", "FBITS.TMP", "kolory1.tmp", "BMP.tmp"};
   for (const auto& name : users_files) std::ofstream(work_ / name) << "mine: " << name;
 
-  const RunResult run = Start("wait 2000\nkey alt-q\n", tmp_);
+  const RunResult run = Start(UntilMainScreen() + "key alt-q\n", tmp_);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "MIRVOLT finished ...\n");
   EXPECT_EQ(run.err, "");
@@ -84,7 +90,7 @@ TEST_F(ProgramRun, AltQEndsTheProgramAndLeavesTheUsersFilesAlone) {
 
 TEST_F(ProgramRun, CtrlPEndsTheProgramAndAReadOnlyFolderIsNoProblem) {
   fs::permissions(work_, fs::perms::owner_read | fs::perms::owner_exec);
-  const RunResult run = Start("key ctrl-p\n", tmp_);
+  const RunResult run = Start(UntilMainScreen() + "key ctrl-p\n", tmp_);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "MIRVOLT finished ...\n");
   EXPECT_TRUE(fs::is_empty(tmp_));

@@ -339,7 +339,7 @@ TEST(SortFileList, OrdersByUnsignedCharacterCodesOverTheWholeName) {
 class ShowCommodoreEntries : public SelectorRun {
  protected:
   int RunWhole(std::vector<ScriptStep> script) {
-    // The start-up slide takes about a second first.
+    // The start-up slide and the splash screen come first.
     script.insert(script.begin(), step::Pause(ui_test::StartupMs));
     HeadlessBackend backend(std::move(script));
     std::ostringstream out, err;

@@ -15,10 +15,17 @@ namespace mirvolt::ui_test {
 // down, button up, a key), as a hand on a real button would.
 constexpr int SettleMs = 20;
 
+// How long the splash screen stays, at most three seconds, with room to
+// spare. Scripts that run the main loop itself, without the start-up slide,
+// start with a pause this long, so that the splash does not take their
+// first key.
+constexpr int SplashMs = 3500;
+
 // How long a whole run takes from its start until the main screen waits for
-// input. Whole-run scripts start with a pause this long, so that their first
-// step reaches the main screen.
-constexpr int StartupMs = 1500;
+// input: the start-up slide of about a second, then the splash. Whole-run
+// scripts start with a pause this long, so that their first step reaches
+// the main screen.
+constexpr int StartupMs = 1000 + SplashMs;
 
 inline std::vector<ScriptStep> Join(std::initializer_list<std::vector<ScriptStep>> parts) {
   std::vector<ScriptStep> all;
