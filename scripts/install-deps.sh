@@ -7,7 +7,10 @@ packages=(
   g++ make cmake pkg-config
   libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick
+  # The tests that drive the real window: an X server, input and capture.
+  xvfb xdotool x11-apps
+  # Real writers of the BMP fixtures.
+  imagemagick netpbm
 )
 
 missing=()

@@ -1,9 +1,18 @@
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 #include "app/main_screen.h"
+#include "app/message_box.h"
 #include "app/program.h"
 #include "app/save_command.h"
 #include "app/splash.h"
+#include "commodore/layouts.h"
+#include "commodore/viewer_display.h"
+#include "commodore/viewer_loaders.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/scratch.h"
 #include "state/app_state.h"
 #include "ui/events.h"
 #include "ui/file_selector.h"
@@ -21,8 +30,56 @@ void RestoreMainScreen() {
   if (App.ConvToPcFlag == 1) WaitEvent();
   InitGraph(DisplayMode::Colour16);
   SetCommodorePalette();
+  RestoreScreenStrips();
   DrawMenuBar();
   ShowMouse();
+}
+
+// A loader that could not read its file entered no viewer: the file is
+// named with the system's message over the main screen, and there is
+// nothing to put back.
+void ReportViewerOutcome(const ViewerOutcome& outcome) {
+  if (outcome.ok()) return;
+  ShowFileMessage(outcome.heading, outcome.error);
+  App.ViewerSkipped = 1;
+}
+
+// SHOW COMMODORE, "Current": the last conversion from its scratch files, by
+// the loader of its kind.
+void ShowCurrentConversion() {
+  if (App.PictureName == NoName || App.ConvertOn == 0) {
+    ShowSaveNotice();
+    App.ViewerSkipped = 1;
+    return;
+  }
+  // A conversion that failed, or whose files could not be written whole, is
+  // not in the files: they would show an older picture or a part of one.
+  const bool converted =
+      App.ConvertedFormat == FormatMultiColour || App.ConvertedFormat == FormatFli;
+  if (!converted || !App.ConversionFilesWhole) {
+    const std::string lines[] = {"The conversion was not saved,", "so it cannot be shown."};
+    ShowMessageBox(lines);
+    App.ViewerSkipped = 1;
+    return;
+  }
+  ViewerOutcome outcome;
+  if (App.ConvertedMode == ModeBlackWhite)
+    outcome = ShowHiresFile(ScratchPath(scratch::Hires));
+  else if (App.ConvertedFormat == FormatMultiColour)
+    outcome = ShowCurrentMulticolour();
+  else
+    outcome = ShowFliFile(ScratchPath(scratch::Fli));
+  App.ViewerFileName = App.PictureName;
+  ReportViewerOutcome(outcome);
+}
+
+// A SHOW COMMODORE file entry: the selector with the extensions such files
+// carry, then the loader on the chosen file's whole name.
+void ShowChosenFile(std::initializer_list<std::string_view> patterns,
+                    ViewerOutcome (*loader)(std::string_view)) {
+  App.ViewerFileName = SelectFile(patterns);
+  if (App.ViewerFileName == NoName) return;
+  ReportViewerOutcome(loader(SelectedFileName()));
 }
 
 // The commands of the SHOW COMMODORE menu that show a picture, not the
@@ -45,22 +102,19 @@ void CarryOutCommand() {
         SaveConversion();
       break;
     case ChoiceCurrent:
-      if (App.PictureName == NoName || App.ConvertOn == 0) {
-        ShowSaveNotice();
-        App.ViewerSkipped = 1;
-      }
+      ShowCurrentConversion();
       break;
     case ChoiceKoala:
-      App.ViewerFileName = SelectFile("*.KOA");
+      ShowChosenFile({"*.KOA", "*.KLA"}, ShowKoalaFile);
       break;
     case ChoiceArtStudio:
-      App.ViewerFileName = SelectFile("*.PIC");
+      ShowChosenFile({"*.PIC", "*.OCP", "*.MPIC"}, ShowArtStudioFile);
       break;
     case ChoiceFli:
-      App.ViewerFileName = SelectFile("*.FLI");
+      ShowChosenFile({"*.FLI"}, ShowFliFile);
       break;
     case ChoiceHires:
-      App.ViewerFileName = SelectFile("*.HIR");
+      ShowChosenFile({"*.HIR", "*.HBM"}, ShowHiresFile);
       break;
     case ChoiceAbout:
       ShowAbout();

@@ -128,6 +128,7 @@ constexpr uint16_t LoadAddress = 0x3C00;
 // bitmap.
 namespace fli_raster {
 constexpr size_t LineBackgrounds = 0;  // 200 bytes, then 56 unused
+constexpr size_t LineBackgroundCount = 200;
 constexpr size_t Colour = 256;
 constexpr size_t Screens = 1280;
 constexpr size_t Bitmap = 9472;

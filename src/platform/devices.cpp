@@ -28,6 +28,7 @@ std::deque<uint8_t> keyboard;
 struct Mouse {
   int x = 0, y = 0;
   bool left_down = false;
+  bool button_seen = true;  // the program read left_down since it changed
   int visibility = -1;  // visible at 0; each hide takes one off
   int least_x = 0, greatest_x = 639, least_y = 0, greatest_y = 479;
 };
@@ -100,6 +101,7 @@ bool MouseVisible() { return mouse.visibility == 0; }
 
 MouseState ReadMouse() {
   PollInput();
+  mouse.button_seen = true;
   return {mouse.x, mouse.y, mouse.left_down};
 }
 
@@ -128,8 +130,11 @@ void ResetMouse() { mouse = Mouse{}; }
 void FeedMouse(int x, int y, bool left_down) {
   mouse.x = std::clamp(x, mouse.least_x, mouse.greatest_x);
   mouse.y = std::clamp(y, mouse.least_y, mouse.greatest_y);
+  if (mouse.left_down != left_down) mouse.button_seen = false;
   mouse.left_down = left_down;
 }
+
+bool MouseButtonSeen() { return mouse.button_seen; }
 
 TimeOfDay GetTime() {
   const int64_t now = NowMs();

@@ -49,6 +49,10 @@ void ResetMouse();
 // Backend side: the pointer moved or a button changed; positions are clamped
 // to the range.
 void FeedMouse(int x, int y, bool left_down);
+// Backend side: true once the program has read the button state since it
+// last changed, so that a backend gives it the next change only then and no
+// quick click goes by unseen.
+bool MouseButtonSeen();
 
 // ---- Clock ----------------------------------------------------------------
 // Time of day whose hundredths advance in clock ticks of about 18.2 a second.

@@ -112,6 +112,9 @@ void SetMode(DisplayMode mode) {
       screen.registers = Vga256Palette();
       break;
   }
+  // Room for the largest mode from the start, so that the pixels never move
+  // and a direct view of them (FrameMemory) stays valid.
+  screen.pixels.reserve(640 * 480);
   screen.pixels.assign(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height), 0);
   drawing = DrawingState{};
   Changed();
@@ -144,6 +147,13 @@ const Framebuffer& Screen() {
   if (screen.pixels.empty()) SetMode(DisplayMode::Text);
   return screen;
 }
+
+std::span<uint8_t> FrameMemory() {
+  Screen();
+  return screen.pixels;
+}
+
+void FrameMemoryChanged() { Changed(); }
 
 std::array<uint8_t, 3> ShownColour(const Framebuffer& frame, uint8_t pixel) {
   const uint8_t reg =

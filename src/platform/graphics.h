@@ -54,6 +54,14 @@ struct Framebuffer {
 // The screen as it is now; backends read it to present a frame.
 const Framebuffer& Screen();
 
+// The screen's pixels, row after row, one byte each, for writing directly
+// as into the 256-colour mode's linear video memory: no clipping, no drawing
+// state, no colour mask. The storage never moves, so the view stays valid
+// across mode changes (it then covers the new mode's first pixels). Call
+// FrameMemoryChanged after writing, so that the next frame shows the change.
+std::span<uint8_t> FrameMemory();
+void FrameMemoryChanged();
+
 // Colour of one pixel value as 8-bit red, green, blue, through the attribute
 // map and the colour table, as the monitor would show it.
 std::array<uint8_t, 3> ShownColour(const Framebuffer& screen, uint8_t pixel);

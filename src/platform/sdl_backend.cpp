@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <vector>
 
@@ -25,9 +26,14 @@ constexpr int64_t PollFrameMs = 16;
 
 // The program reads the left button as a state, between other work. A click
 // whose press and release arrive together (a quick tap, a touchpad, a
-// synthetic click) would go by unseen, so a release waits until the press
-// has been down this long; a hand's click lasts longer anyway.
+// synthetic click) would go by unseen, so every change of the button waits
+// in a queue until the program has read the state before it, and a release
+// also until the press has been down this long; a hand's click lasts longer
+// anyway.
 constexpr int64_t MinPressMs = 50;
+// Room for this many pointer events waiting behind a button change; beyond
+// it the oldest moves are dropped, never a button change.
+constexpr size_t MouseQueueLimit = 256;
 
 class SdlBackend final : public Backend {
  public:
@@ -41,26 +47,22 @@ class SdlBackend final : public Backend {
   void PointerMoved(int x, int y) override;
 
  private:
-  // What the last frame showed, to tell whether a new one is needed.
-  struct Shown {
-    uint64_t generation = 0;
-    bool pointer_visible = false;
-    int pointer_x = 0;
-    int pointer_y = 0;
-  };
-
-  bool NeedsFrame(const Shown& now) const;
-  void Present(const Shown& now);
+  bool NeedsFrame() const;
+  void Present();
+  // Shows or hides the system pointer as the program's pointer is, and
+  // gives it the size of the screen's pixels in the window.
+  void UpdateCursor();
   void ConvertScreen();
   bool EnsureTexture(int width, int height);
-  // Takes one event into the device state. Returns false once the left
-  // button changed, so that the program sees the new button state before a
-  // later event (the release of a quick click) changes it again.
-  bool TakeEvent(const SDL_Event& event);
-  void MovePointer(int window_x, int window_y);
-  // Lets go of a release held back by MinPressMs once its time has come,
-  // sleeping for it unless `deadline_ms` comes first.
-  void ReleaseHeldButton(int64_t deadline_ms);
+  // Takes one event: keys into the keyboard buffer, pointer events into the
+  // mouse queue. Sets given_ when the program has something new.
+  void TakeEvent(const SDL_Event& event);
+  ScreenPoint ToScreen(int window_x, int window_y) const;
+  void QueueMouse(int window_x, int window_y, bool left_down);
+  // Gives the program the queued pointer events up to and including the
+  // next change of the button, once that change may be given; returns when
+  // the next one may be given (NoDeadline: not by time, or nothing queued).
+  int64_t DeliverMouse();
   void DeliverKeyCodes(const std::vector<uint8_t>& codes);
 
   SDL_Window* window_;
@@ -74,34 +76,66 @@ class SdlBackend final : public Backend {
   uint64_t frame_generation_ = 0;
   bool frame_valid_ = false;
 
-  Shown shown_;
+  uint64_t shown_generation_ = 0;  // the screen the last frame showed
   bool window_dirty_ = true;  // exposed, resized, or never drawn
   int64_t last_frame_ms_ = INT64_MIN / 2;
   bool reported_failure_ = false;
 
-  // Where the program's pointer is, in screen pixels: fed from the window's
-  // mouse events and from PointerMoved.
-  int pointer_x_ = 0;
-  int pointer_y_ = 0;
-  bool left_down_ = false;
-  int64_t press_ms_ = 0;       // when the program was given the last press
-  bool release_held_ = false;  // a release taken but not yet given
+  // Pointer events in their order, in screen pixels, not yet given to the
+  // program.
+  struct MouseEvent {
+    int x = 0;
+    int y = 0;
+    bool left_down = false;
+  };
+  std::deque<MouseEvent> mouse_queue_;
+  bool given_down_ = false;   // the button state the program was given
+  bool queued_down_ = false;  // the state after every queued event
+  int64_t press_ms_ = 0;      // when the program was given the last press
+  bool given_ = false;        // the last event taken gave the program something
   KeyTranslator keys_;
+
+  SDL_Cursor* cursor_ = nullptr;
+  int cursor_scale_ = 0;
+  bool cursor_shown_ = false;
 };
 
 SdlBackend::~SdlBackend() {
+  if (cursor_) SDL_FreeCursor(cursor_);
   if (texture_) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-bool SdlBackend::NeedsFrame(const Shown& now) const {
-  if (window_dirty_ || now.generation != shown_.generation ||
-      now.pointer_visible != shown_.pointer_visible)
-    return true;
-  return now.pointer_visible &&
-         (now.pointer_x != shown_.pointer_x || now.pointer_y != shown_.pointer_y);
+bool SdlBackend::NeedsFrame() const {
+  return window_dirty_ || Screen().generation != shown_generation_;
+}
+
+void SdlBackend::UpdateCursor() {
+  int window_width = 0, window_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  const int scale = std::max(1, PictureArea(window_width, window_height).width / 640);
+  if (scale != cursor_scale_) {
+    std::vector<uint32_t> image = PointerImage(scale);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        image.data(), PointerWidth * scale, PointerHeight * scale, 32,
+        PointerWidth * scale * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    // The arrow's tip is its top left pixel.
+    SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, 0, 0) : nullptr;
+    if (surface) SDL_FreeSurface(surface);
+    if (cursor) {
+      SDL_SetCursor(cursor);
+      if (cursor_) SDL_FreeCursor(cursor_);
+      cursor_ = cursor;
+    }
+    // Without a colour cursor the system's own arrow stands in.
+    cursor_scale_ = scale;
+  }
+  if (MouseVisible() != cursor_shown_) {
+    cursor_shown_ = MouseVisible();
+    SDL_ShowCursor(cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
+  }
 }
 
 void SdlBackend::ConvertScreen() {
@@ -133,7 +167,7 @@ bool SdlBackend::EnsureTexture(int width, int height) {
   return true;
 }
 
-void SdlBackend::Present(const Shown& now) {
+void SdlBackend::Present() {
   const Framebuffer& screen = Screen();
   if (!frame_valid_ || frame_generation_ != screen.generation) ConvertScreen();
   const int width = screen.width, height = screen.height;
@@ -153,9 +187,6 @@ void SdlBackend::Present(const Shown& now) {
     std::memcpy(target + static_cast<size_t>(y) * static_cast<size_t>(pitch),
                 frame_.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
                 static_cast<size_t>(width) * sizeof(uint32_t));
-  // The pointer goes into the copy that is shown, never into the screen, so
-  // that reading the screen back never finds it.
-  if (now.pointer_visible) DrawPointer(target, width, height, pitch, now.pointer_x, now.pointer_y);
   SDL_UnlockTexture(texture_);
 
   int output_width = 0, output_height = 0;
@@ -167,18 +198,56 @@ void SdlBackend::Present(const Shown& now) {
   SDL_RenderCopy(renderer_, texture_, nullptr, &target_rect);
   SDL_RenderPresent(renderer_);
 
-  shown_ = now;
+  shown_generation_ = screen.generation;
   window_dirty_ = false;
 }
 
-void SdlBackend::MovePointer(int window_x, int window_y) {
+ScreenPoint SdlBackend::ToScreen(int window_x, int window_y) const {
   int window_width = 0, window_height = 0;
   SDL_GetWindowSize(window_, &window_width, &window_height);
   const Framebuffer& screen = Screen();
-  const ScreenPoint point = WindowToScreen(
-      window_x, window_y, PictureArea(window_width, window_height), screen.width, screen.height);
-  pointer_x_ = point.x;
-  pointer_y_ = point.y;
+  return WindowToScreen(window_x, window_y, PictureArea(window_width, window_height),
+                        screen.width, screen.height);
+}
+
+void SdlBackend::QueueMouse(int window_x, int window_y, bool left_down) {
+  const ScreenPoint at = ToScreen(window_x, window_y);
+  if (mouse_queue_.size() >= MouseQueueLimit) {
+    // Drop the oldest move; a button change always stays.
+    bool before = given_down_;
+    for (auto it = mouse_queue_.begin(); it != mouse_queue_.end(); ++it) {
+      if (it->left_down == before) {
+        mouse_queue_.erase(it);
+        break;
+      }
+      before = it->left_down;
+    }
+  }
+  mouse_queue_.push_back({at.x, at.y, left_down});
+  queued_down_ = left_down;
+}
+
+int64_t SdlBackend::DeliverMouse() {
+  while (!mouse_queue_.empty()) {
+    const MouseEvent next = mouse_queue_.front();
+    if (next.left_down != given_down_) {
+      // A change of the button waits until the program has seen the state
+      // before it, and a release until the press has lasted MinPressMs.
+      if (!MouseButtonSeen()) return NoDeadline;
+      if (!next.left_down && NowMs() - press_ms_ < MinPressMs) return press_ms_ + MinPressMs;
+      mouse_queue_.pop_front();
+      given_down_ = next.left_down;
+      if (given_down_) press_ms_ = NowMs();
+      FeedMouse(next.x, next.y, given_down_);
+      given_ = true;
+      // What follows waits for the program to see this change.
+      return NoDeadline;
+    }
+    mouse_queue_.pop_front();
+    FeedMouse(next.x, next.y, given_down_);
+    given_ = true;
+  }
+  return NoDeadline;
 }
 
 void SdlBackend::DeliverKeyCodes(const std::vector<uint8_t>& codes) {
@@ -191,23 +260,25 @@ void SdlBackend::DeliverKeyCodes(const std::vector<uint8_t>& codes) {
   }
 }
 
-bool SdlBackend::TakeEvent(const SDL_Event& event) {
+void SdlBackend::TakeEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       RequestQuit();
-      return false;
+      given_ = true;
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           RequestQuit();
-          return false;
+          given_ = true;
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // The release may go to another window: let go of the button here
           // so that the program does not wait for it.
-          if (left_down_) {
-            left_down_ = false;
-            FeedMouse(pointer_x_, pointer_y_, left_down_);
-            return false;
+          if (queued_down_) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            QueueMouse(x, y, false);
           }
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -216,41 +287,30 @@ bool SdlBackend::TakeEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           window_dirty_ = true;
+          given_ = true;
           break;
         default:
           break;
       }
-      return true;
+      break;
     case SDL_KEYDOWN:
       DeliverKeyCodes(keys_.KeyDown(event.key.keysym));
-      return true;
+      given_ = true;
+      break;
     case SDL_TEXTINPUT:
       DeliverKeyCodes(keys_.TextInput(event.text.text));
-      return true;
+      given_ = true;
+      break;
     case SDL_MOUSEMOTION:
-      MovePointer(event.motion.x, event.motion.y);
-      FeedMouse(pointer_x_, pointer_y_, left_down_);
-      return true;
+      QueueMouse(event.motion.x, event.motion.y, queued_down_);
+      break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button != SDL_BUTTON_LEFT) return true;
-      MovePointer(event.button.x, event.button.y);
-      left_down_ = true;
-      press_ms_ = NowMs();
-      FeedMouse(pointer_x_, pointer_y_, left_down_);
-      return false;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button != SDL_BUTTON_LEFT) return true;
-      MovePointer(event.button.x, event.button.y);
-      if (left_down_ && NowMs() - press_ms_ < MinPressMs) {
-        // Later events stay queued behind it, in their order.
-        release_held_ = true;
-        return false;
-      }
-      left_down_ = false;
-      FeedMouse(pointer_x_, pointer_y_, left_down_);
-      return false;
+      if (event.button.button == SDL_BUTTON_LEFT)
+        QueueMouse(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
     default:
-      return true;
+      break;
   }
 }
 
@@ -258,32 +318,26 @@ void SdlBackend::WaitForInput(int64_t deadline_ms) {
   const int64_t now_ms = NowMs();
   const bool may_sleep = deadline_ms < 0 || deadline_ms > now_ms;
 
-  const Framebuffer& screen = Screen();
-  const Shown now{screen.generation, MouseVisible(), std::clamp(pointer_x_, 0, screen.width - 1),
-                  std::clamp(pointer_y_, 0, screen.height - 1)};
-  if (NeedsFrame(now) && (may_sleep || now_ms - last_frame_ms_ >= PollFrameMs)) {
-    Present(now);
+  // The pointer is the system's own cursor: moving it costs no frame.
+  if (NeedsFrame() && (may_sleep || now_ms - last_frame_ms_ >= PollFrameMs)) {
+    Present();
     last_frame_ms_ = now_ms;
   }
+  UpdateCursor();
 
-  if (release_held_) {
-    ReleaseHeldButton(deadline_ms);
-    return;
-  }
-
-  SDL_Event event;
-  bool took_any = false;
-  while (SDL_PollEvent(&event)) {
-    took_any = true;
-    if (!TakeEvent(event)) return;
-  }
-  if (took_any || !may_sleep) return;
-
-  // Nothing waiting: sleep on the event queue until something arrives or
-  // the deadline passes. The whole remaining time goes into one wait.
+  // Takes everything waiting; returns once the program has something new,
+  // or sleeps on the event queue until an event, the deadline or the time
+  // a held button change may be given, whichever comes first.
+  given_ = false;
   for (;;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) TakeEvent(event);
+    const int64_t mouse_due_ms = DeliverMouse();
+    if (given_ || !may_sleep) return;
+    int64_t wake_ms = deadline_ms;
+    if (mouse_due_ms >= 0 && (wake_ms < 0 || mouse_due_ms < wake_ms)) wake_ms = mouse_due_ms;
     int got_event = 0;
-    if (deadline_ms < 0) {
+    if (wake_ms < 0) {
       got_event = SDL_WaitEvent(&event);
       if (!got_event) {
         // The queue failed; pause a little rather than spin on the error.
@@ -291,36 +345,20 @@ void SdlBackend::WaitForInput(int64_t deadline_ms) {
         return;
       }
     } else {
-      const int64_t remaining_ms = deadline_ms - NowMs();
-      if (remaining_ms <= 0) return;
-      got_event =
-          SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(remaining_ms, INT_MAX)));
+      const int64_t remaining_ms = wake_ms - NowMs();
+      if (remaining_ms > 0)
+        got_event = SDL_WaitEventTimeout(
+            &event, static_cast<int>(std::min<int64_t>(remaining_ms, INT_MAX)));
     }
-    if (got_event) break;
+    if (got_event) TakeEvent(event);
+    if (deadline_ms >= 0 && NowMs() >= deadline_ms) {
+      DeliverMouse();
+      return;
+    }
   }
-  if (!TakeEvent(event)) return;
-  while (SDL_PollEvent(&event))
-    if (!TakeEvent(event)) return;
-}
-
-void SdlBackend::ReleaseHeldButton(int64_t deadline_ms) {
-  const int64_t due_ms = press_ms_ + MinPressMs;
-  const int64_t now_ms = NowMs();
-  if (now_ms < due_ms) {
-    if (deadline_ms >= 0 && deadline_ms <= now_ms) return;
-    // At most MinPressMs; the events behind the release wait in the queue.
-    const int64_t wake_ms = deadline_ms < 0 ? due_ms : std::min(deadline_ms, due_ms);
-    SDL_Delay(static_cast<Uint32>(wake_ms - now_ms));
-    if (NowMs() < due_ms) return;
-  }
-  release_held_ = false;
-  left_down_ = false;
-  FeedMouse(pointer_x_, pointer_y_, left_down_);
 }
 
 void SdlBackend::PointerMoved(int x, int y) {
-  pointer_x_ = x;
-  pointer_y_ = y;
   if (SDL_GetMouseFocus() != window_) return;
   int window_width = 0, window_height = 0;
   SDL_GetWindowSize(window_, &window_width, &window_height);
@@ -339,6 +377,15 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SDL's own software renderer: the screen changes only when the program
+  // draws, and one scaled copy of it costs little. An accelerated renderer
+  // without a graphics card (a virtual machine, a remote or virtual X
+  // server) is a software OpenGL that holds about 110 MB and 30 threads;
+  // this one holds under 20 MB and no thread, and scales with crisp pixels
+  // all the same. The window's own surface is drawn to directly, not through
+  // a hidden OpenGL texture.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only drivers that show a window: left to itself SDL would fall back to
   // an invisible offscreen display when there is none. Wayland is tried only
   // where a compositor could be found, since its library complains on
@@ -369,7 +416,8 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
     SDL_Quit();
     return nullptr;
   }
-  // The program draws its own pointer; the system's stays out of the window.
+  // Hidden until the program shows its pointer; then the program's arrow is
+  // the system's cursor over the window (see UpdateCursor).
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   return std::make_unique<SdlBackend>(window, renderer);

@@ -1,5 +1,6 @@
 // The SDL2 window backend: a window titled "MIRVOLT" that shows the screen
-// scaled by a whole number, with crisp pixels and the program's own pointer.
+// scaled by a whole number, with crisp pixels and the program's arrow as the
+// system pointer over it.
 #pragma once
 
 #include <memory>

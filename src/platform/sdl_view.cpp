@@ -89,4 +89,18 @@ void DrawPointer(uint32_t* frame, int width, int height, int pitch, int x, int y
   }
 }
 
+std::vector<uint32_t> PointerImage(int scale) {
+  scale = std::max(scale, 1);
+  const int width = PointerWidth * scale, height = PointerHeight * scale;
+  std::vector<uint32_t> image(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const char cell = PointerShape[static_cast<size_t>(y / scale)][x / scale];
+      if (cell != ' ')
+        image[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+            cell == 'X' ? PointerBlack : PointerWhite;
+    }
+  return image;
+}
+
 }  // namespace mirvolt

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace mirvolt {
 
@@ -53,5 +54,11 @@ extern const std::array<const char*, PointerHeight> PointerShape;
 // Draws the pointer with its tip at (x, y) into a frame of 32-bit pixels
 // (0xAARRGGBB), `pitch` pixels a row, clipped to the frame.
 void DrawPointer(uint32_t* frame, int width, int height, int pitch, int x, int y);
+
+// The pointer as an image for the system's colour cursor: every screen pixel
+// of the arrow as `scale` x `scale` pixels, so that it has the size of the
+// scaled screen; (PointerWidth * scale) x (PointerHeight * scale) pixels,
+// 0xAARRGGBB, transparent (0) around the arrow.
+std::vector<uint32_t> PointerImage(int scale);
 
 }  // namespace mirvolt
