@@ -1,26 +1,31 @@
 #include "convert/cell_colours.h"
 
-#include <utility>
-
-#include "commodore/layouts.h"
-
 namespace mirvolt {
 
 ColourRanking RankColours(const ColourCounts& counts) {
+  // A stable ascending sort by count, which is a sort by (count, colour):
+  // the colours not counted come first in ascending order, then the counted
+  // ones (a few in a cell, at most four in a row), each placed after every
+  // colour with a count not greater than its own. Ties keep ascending colour
+  // order, which decides which of equally frequent colours a cell gets.
   ColourRanking ranking;
-  for (int i = 0; i < ColourCount; ++i) {
-    ranking.colours[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    ranking.counts[static_cast<size_t>(i)] = counts[static_cast<size_t>(i)];
+  std::array<uint8_t, ColourCount> counted{};
+  size_t uncounted = 0, counted_size = 0;
+  for (size_t colour = 0; colour < ColourCount; ++colour) {
+    if (counts[colour] == 0)
+      ranking.colours[uncounted++] = static_cast<uint8_t>(colour);
+    else
+      counted[counted_size++] = static_cast<uint8_t>(colour);
   }
-  // A bubble sort that swaps neighbours only when the left one is strictly
-  // greater: stable, so that ties keep ascending colour order, which decides
-  // which of equally frequent colours a cell gets.
-  for (size_t i = 1; i < ColourCount; ++i)
-    for (size_t j = ColourCount - 1; j >= i; --j)
-      if (ranking.counts[j - 1] > ranking.counts[j]) {
-        std::swap(ranking.counts[j - 1], ranking.counts[j]);
-        std::swap(ranking.colours[j - 1], ranking.colours[j]);
-      }
+  for (size_t i = 1; i < counted_size; ++i) {
+    const uint8_t colour = counted[i];
+    size_t j = i;
+    for (; j > 0 && counts[counted[j - 1]] > counts[colour]; --j) counted[j] = counted[j - 1];
+    counted[j] = colour;
+  }
+  for (size_t i = 0; i < counted_size; ++i) ranking.colours[uncounted + i] = counted[i];
+  for (size_t position = 0; position < ColourCount; ++position)
+    ranking.counts[position] = counts[ranking.colours[position]];
   return ranking;
 }
 
@@ -42,20 +47,6 @@ uint8_t MostFrequentColour(std::span<const uint8_t> pixels) {
   for (size_t colour = 1; colour < ColourCount; ++colour)
     if (counts[colour] > counts[best]) best = static_cast<uint8_t>(colour);
   return best;
-}
-
-uint8_t ChooseCode(uint8_t colour, const CodeColours& codes, uint8_t fallback) {
-  if (colour == codes.background) return CodeBackground;
-  if (colour == codes.three) return CodeColourMemory;
-  if (colour == codes.two) return CodeScreenLow;
-  if (colour == codes.one) return CodeScreenHigh;
-  return fallback;
-}
-
-uint8_t PackCodes(std::span<const uint8_t, 4> codes) {
-  uint8_t byte = 0;
-  for (int m = 0; m < 4; ++m) byte = WithMulticolourCode(byte, m, codes[static_cast<size_t>(m)]);
-  return byte;
 }
 
 }  // namespace mirvolt

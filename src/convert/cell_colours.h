@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "commodore/layouts.h"
+
 namespace mirvolt {
 
 constexpr int ColourCount = 16;
@@ -48,9 +50,19 @@ struct CodeColours {
 // code whose colour it is (3 before 2 before 1), and `fallback` for a colour
 // that none of the codes holds; that pixel is then shown in the fallback
 // code's colour.
-uint8_t ChooseCode(uint8_t colour, const CodeColours& codes, uint8_t fallback);
+constexpr uint8_t ChooseCode(uint8_t colour, const CodeColours& codes, uint8_t fallback) {
+  if (colour == codes.background) return CodeBackground;
+  if (colour == codes.three) return CodeColourMemory;
+  if (colour == codes.two) return CodeScreenLow;
+  if (colour == codes.one) return CodeScreenHigh;
+  return fallback;
+}
 
 // Four codes in one bitmap byte, the leftmost pixel in bits 7 and 6.
-uint8_t PackCodes(std::span<const uint8_t, 4> codes);
+constexpr uint8_t PackCodes(std::span<const uint8_t, 4> codes) {
+  uint8_t byte = 0;
+  for (int m = 0; m < 4; ++m) byte = WithMulticolourCode(byte, m, codes[static_cast<size_t>(m)]);
+  return byte;
+}
 
 }  // namespace mirvolt

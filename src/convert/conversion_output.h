@@ -3,12 +3,14 @@
 // of their scratch files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "commodore/layouts.h"
 #include "picture/original_panel.h"
 #include "platform/files.h"
 
@@ -27,18 +29,30 @@ struct ConversionResult {
   bool ok() const { return error.empty(); }
 };
 
-// Draws multicolour pixel `m` of panel row `y` (44 to 243) into the
-// converted panel: the two screen pixels 18 + 2m and 19 + 2m of row y + 216.
-void DrawConvertedPair(int m, int y, uint8_t colour);
+// One cell row of the converted panel, 8 rows of 320 screen pixels, drawn
+// when its cells are done, so that the preview grows band by band.
+using ConvertedBand = std::array<std::array<uint8_t, PictureWidth>, 8>;
+
+// Multicolour pixel m of band row r: a pair of equal screen pixels.
+inline void SetBandPair(ConvertedBand& band, int r, int m, uint8_t colour) {
+  auto& row = band[static_cast<size_t>(r)];
+  row[static_cast<size_t>(2 * m)] = colour;
+  row[static_cast<size_t>(2 * m + 1)] = colour;
+}
+
+// Draws `band` as cell row `cell_row` of the converted panel: panel row y of
+// the band at screen row y + 216.
+void DrawConvertedBand(int cell_row, const ConvertedBand& band);
 
 // One part of a scratch file.
 using FileBlock = std::span<const uint8_t>;
 
-// A scratch file being written: created (or emptied) at once, filled with
-// its blocks in order, each block in one write, then closed.
+// A scratch file being replaced: opened (created when missing) at once,
+// then written with its blocks in order, each block in one write, cut to
+// their length and closed.
 class ScratchFileWriter {
  public:
-  // Creates or empties the scratch file `name`.
+  // Opens the scratch file `name`, creating it when it is missing.
   explicit ScratchFileWriter(std::string_view name);
   // Writes the blocks, one after the other, and closes the file. The result
   // names the file and gives the system's message when the file could not be

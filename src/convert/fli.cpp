@@ -26,7 +26,7 @@ std::vector<uint8_t> ReadWindow(int offset) {
 }
 
 void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_column,
-                 FliFileImage& image) {
+                 FliFileImage& image, ConvertedBand& band) {
   const int first_row = CellHeight * cell_row;
   const int first_m = CellWidth * cell_column;
   auto pixel = [&](int r, int k) {
@@ -68,8 +68,8 @@ void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_colu
     }
     const auto screen_byte = static_cast<uint8_t>(high << 4 | low);
     for (int k = 0; k < CellWidth; ++k)
-      DrawConvertedPair(
-          first_m + k, PanelTop + first_row + r,
+      SetBandPair(
+          band, r, first_m + k,
           CodeColour(row_codes[static_cast<size_t>(k)], background, screen_byte, cell_colour));
     image[fli::Screens + FliBlockSize * static_cast<size_t>(r) + n] = screen_byte;
     image[fli::Bitmap + BitmapOffset(2 * first_m, first_row + r)] = PackCodes(row_codes);
@@ -82,9 +82,12 @@ void ConvertFliPanel(int offset, FliFileImage& image) {
   HideMouse();
   image.fill(0);
   const std::vector<uint8_t> pixels = ReadWindow(offset);
-  for (int cell_row = 0; cell_row < CellRows; ++cell_row)
+  ConvertedBand band;
+  for (int cell_row = 0; cell_row < CellRows; ++cell_row) {
     for (int cell_column = 0; cell_column < CellColumns; ++cell_column)
-      ConvertCell(pixels, cell_row, cell_column, image);
+      ConvertCell(pixels, cell_row, cell_column, image, band);
+    DrawConvertedBand(cell_row, band);
+  }
   image[fli::Background] = FliBackground;
   ShowMouse();
 }

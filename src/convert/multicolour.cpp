@@ -28,7 +28,7 @@ std::vector<uint8_t> ReadPanel() {
 }
 
 void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_column,
-                 MulticolourPicture& picture) {
+                 MulticolourPicture& picture, ConvertedBand& band) {
   const int first_row = CellHeight * cell_row;
   const int first_m = CellWidth * cell_column;
   auto pixel = [&](int r, int k) {
@@ -55,8 +55,8 @@ void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_colu
       // is shown in the colour of code 3, the cell's most frequent.
       const uint8_t code = ChooseCode(pixel(r, k), codes, CodeColourMemory);
       row_codes[static_cast<size_t>(k)] = code;
-      DrawConvertedPair(first_m + k, PanelTop + first_row + r,
-                        CodeColour(code, picture.background, screen_byte, codes.three));
+      SetBandPair(band, r, first_m + k,
+                  CodeColour(code, picture.background, screen_byte, codes.three));
     }
     picture.bitmap[BitmapOffset(2 * first_m, first_row + r)] = PackCodes(row_codes);
   }
@@ -68,9 +68,12 @@ void ConvertMulticolourPanel(MulticolourPicture& picture) {
   HideMouse();
   const std::vector<uint8_t> pixels = ReadPanel();
   picture.background = MostFrequentColour(pixels);
-  for (int cell_row = 0; cell_row < CellRows; ++cell_row)
+  ConvertedBand band;
+  for (int cell_row = 0; cell_row < CellRows; ++cell_row) {
     for (int cell_column = 0; cell_column < CellColumns; ++cell_column)
-      ConvertCell(pixels, cell_row, cell_column, picture);
+      ConvertCell(pixels, cell_row, cell_column, picture, band);
+    DrawConvertedBand(cell_row, band);
+  }
   ShowMouse();
 }
 

@@ -129,6 +129,9 @@ int File::Open(std::string_view path, Access access) {
     case Access::CreateTruncate:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
+    case Access::CreateOverwrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   fd_ = ::open(path_.c_str(), flags, 0666);
   error_ = fd_ < 0 ? errno : 0;
@@ -175,6 +178,11 @@ int File::Write(std::span<const uint8_t> data) {
 
 int File::Seek(int64_t offset) {
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return error_ = errno;
+  return 0;
+}
+
+int File::Truncate(int64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return error_ = errno;
   return 0;
 }
 

@@ -41,7 +41,11 @@ std::vector<DirectoryEntry> FindFiles(std::string_view pattern, const std::strin
 // instead of ending the program; the caller decides what a failure means.
 class File {
  public:
-  enum class Access { Read, ReadWrite, CreateTruncate };
+  // CreateOverwrite creates a missing file and otherwise writes over the
+  // old content from its start; Truncate then cuts off what is left beyond
+  // the new end. A file replaced this way is never emptied first, which on
+  // some file systems (ext4) makes the close wait for the disk.
+  enum class Access { Read, ReadWrite, CreateTruncate, CreateOverwrite };
   File() = default;
   ~File();
   File(File&& other) noexcept;
@@ -59,6 +63,9 @@ class File {
   // gave no reason). Returns 0 or the error number.
   int Write(std::span<const uint8_t> data);
   int Seek(int64_t offset);
+  // Cuts the file to `size` bytes (or extends it with zeros). 0 or the error
+  // number.
+  int Truncate(int64_t size);
   // Size in bytes, or -1 with error() set.
   int64_t Size();
   // Returns 0 or the error number of the close.

@@ -259,6 +259,21 @@ void PutPixel(int x, int y, int colour) {
   Changed();
 }
 
+void PutPixelRow(int x, int y, std::span<const uint8_t> colours) {
+  Screen();
+  if (y < 0 || y >= screen.height) return;
+  // The part of the row on the screen: pixels first to last of `colours`.
+  const int64_t first = std::max<int64_t>(0, -int64_t{x});
+  const int64_t last =
+      std::min<int64_t>(static_cast<int64_t>(colours.size()), int64_t{screen.width} - x);
+  if (first >= last) return;
+  const uint8_t mask = ColourMask();
+  uint8_t* row = screen.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(screen.width);
+  for (int64_t i = first; i < last; ++i)
+    row[x + i] = static_cast<uint8_t>(colours[static_cast<size_t>(i)] & mask);
+  Changed();
+}
+
 int GetPixel(int x, int y) {
   Screen();
   if (!Inside(x, y)) return 0;

@@ -99,6 +99,9 @@ void Line(int x1, int y1, int x2, int y2);
 void Rectangle(int x1, int y1, int x2, int y2);
 void PutPixel(int x, int y, int colour);
 int GetPixel(int x, int y);  // 0 outside the screen
+// Pixels (x, y), (x + 1, y), ... in the colours given, as PutPixel would draw
+// them one by one; the part outside the screen is clipped.
+void PutPixelRow(int x, int y, std::span<const uint8_t> colours);
 
 // Text in the built-in 8 x 8 font, top left corner at (x, y), background
 // untouched. Codes without a glyph draw nothing but still take 8 pixels.

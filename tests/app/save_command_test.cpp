@@ -19,6 +19,7 @@
 #include "../ui/ui_test_support.h"
 #include "app/message_box.h"
 #include "commodore/picture_files.h"
+#include "message_box_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
@@ -31,6 +32,7 @@ namespace mirvolt {
 namespace {
 
 namespace fs = std::filesystem;
+using box_test::BoxLine;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -49,23 +51,6 @@ std::map<std::string, std::vector<uint8_t>> Folder(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     files[entry.path().filename().string()] = ReadBytes(entry.path());
   return files;
-}
-
-// True when line `line` of a message box shows `text`, centred as the box
-// centres it, in the box's text colour.
-bool BoxLine(size_t line, std::string_view text) {
-  const std::string shown = PrintableText(text, MessageLineLength);
-  const int x = (MessageBoxLeft + MessageBoxRight) / 2 - 4 * static_cast<int>(shown.size());
-  const int y = MessageFirstLineY + MessageLineSpacing * static_cast<int>(line);
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(shown[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) &&
-            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != MessageTextColour)
-          return false;
-  }
-  return true;
 }
 
 // A conversion on the screen whose scratch files hold known data.

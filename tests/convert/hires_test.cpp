@@ -69,6 +69,8 @@ TEST_F(HiresTest, TheFileIsInBitmapOrder) {
         if (value & (0x80 >> k))
           PutPixel(PanelLeft + 8 * (n % 40) + k, PanelTop + 8 * (n / 40) + r, 1);
     }
+  // A longer file of that name from before is replaced, not written into.
+  std::ofstream(ScratchPath("Hires.tmp"), std::ios::binary) << std::string(9000, '\xff');
   ASSERT_TRUE(ConvertHires().ok());
   const std::vector<uint8_t> bitmap = ReadScratch("Hires.tmp");
   ASSERT_EQ(bitmap.size(), 8000u);

@@ -89,5 +89,25 @@ TEST_F(FilesInFolder, FailuresAreValuesAndShortReadsAreNoError) {
   EXPECT_EQ(DeleteFile((folder_ / "out.bin").string()), ENOENT);
 }
 
+TEST_F(FilesInFolder, AFileWrittenOverAndCutHoldsOnlyTheNewBytes) {
+  File out;
+  // Missing: created.
+  ASSERT_EQ(out.Open((folder_ / "new.bin").string(), File::Access::CreateOverwrite), 0);
+  const std::vector<uint8_t> data = {7, 8, 9};
+  EXPECT_EQ(out.Write(data), 0);
+  EXPECT_EQ(out.Truncate(3), 0);
+  EXPECT_EQ(out.Close(), 0);
+  EXPECT_EQ(fs::file_size(folder_ / "new.bin"), 3u);
+  // Longer before: written over from the start, the rest cut off.
+  std::ofstream(folder_ / "old.bin") << "abcdefgh";
+  ASSERT_EQ(out.Open((folder_ / "OLD.BIN").string(), File::Access::CreateOverwrite), 0);
+  EXPECT_EQ(out.Write(data), 0);
+  EXPECT_EQ(out.Truncate(3), 0);
+  EXPECT_EQ(out.Close(), 0);
+  std::ifstream in(folder_ / "old.bin", std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, std::string("\x07\x08\x09"));
+}
+
 }  // namespace
 }  // namespace mirvolt

@@ -127,6 +127,24 @@ TEST(Graphics, GetPixelReturnsExactlyTheColourLastDrawn) {
   EXPECT_EQ(GetPixel(1, 1), 200);
 }
 
+TEST(Graphics, APixelRowDrawsAsItsPixelsOneByOneWouldClipped) {
+  InitGraph(DisplayMode::Colour16);
+  const std::vector<uint8_t> colours = {1, 2, 0x13, 4};
+  PutPixelRow(-2, 5, colours);
+  EXPECT_EQ(GetPixel(0, 5), 0x13 & 15);
+  EXPECT_EQ(GetPixel(1, 5), 4);
+  EXPECT_EQ(GetPixel(2, 5), 0);
+  PutPixelRow(638, 6, colours);
+  EXPECT_EQ(GetPixel(638, 6), 1);
+  EXPECT_EQ(GetPixel(639, 6), 2);
+  const uint64_t before = Screen().generation;
+  PutPixelRow(0, 480, colours);
+  PutPixelRow(0, -1, colours);
+  EXPECT_EQ(Screen().generation, before) << "nothing drawn, nothing changed";
+  PutPixelRow(100, 7, colours);
+  EXPECT_GT(Screen().generation, before);
+}
+
 TEST(Graphics, ImageBlocksRoundTripInBothModes) {
   for (const DisplayMode mode : {DisplayMode::Colour16, DisplayMode::Colour256}) {
     InitGraph(mode);

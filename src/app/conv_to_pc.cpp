@@ -1,0 +1,63 @@
+#include "app/conv_to_pc.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/main_screen.h"
+#include "app/message_box.h"
+#include "commodore/bmp_writer.h"
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "state/app_state.h"
+#include "ui/menu.h"
+
+namespace mirvolt {
+
+namespace {
+
+struct KeptPicture {
+  std::string base;  // the name without extension
+  std::vector<uint8_t> bmp;
+};
+KeptPicture kept;
+
+// Hires pictures keep every screen pixel; the others are multicolour
+// pictures, each pixel two screen pixels wide.
+FrameKind KindShownBy(uint16_t choice) {
+  if (choice == ChoiceHires) return FrameKind::Hires;
+  if (choice == ChoiceCurrent && App.ConvertedMode == ModeBlackWhite) return FrameKind::Hires;
+  return FrameKind::Multicolour;
+}
+
+constexpr std::string_view BmpExtension = ".BMP";
+
+}  // namespace
+
+void KeepViewerPicture(uint16_t choice) {
+  kept = {};
+  std::vector<uint8_t> bmp = ViewerFrameBmp(Screen(), KindShownBy(choice));
+  if (bmp.empty()) return;
+  kept.base = choice == ChoiceCurrent ? App.PictureName : App.ViewerFileName;
+  kept.bmp = std::move(bmp);
+}
+
+bool ViewerPictureKept() { return !kept.bmp.empty(); }
+
+void WriteKeptPicture() {
+  if (!ViewerPictureKept()) return;
+  const KeptPicture picture = std::move(kept);
+  kept = {};
+  const BmpWriteResult written = WriteNewBmp(picture.base, picture.bmp);
+  if (written.error != 0) {
+    ShowFileMessage("Cannot write " + written.name, std::strerror(written.error));
+    return;
+  }
+  ShowMessageBox(std::vector<std::string>{"The picture is saved as", written.name});
+  App.PictureName = written.name.substr(0, written.name.size() - BmpExtension.size());
+  HideMouse();
+  LoadPicture();
+}
+
+void ResetConvToPc() { kept = {}; }
+
+}  // namespace mirvolt
