@@ -61,7 +61,8 @@ class ViewerCommandTest : public ::testing::Test {
   // Runs the event loop on `script` until the script runs out, with the main
   // screen as it is after the first wait kept in `main_screen_`.
   void RunLoop(std::vector<ScriptStep> script) {
-    script.insert(script.begin(), {step::Pause(ui_test::SettleMs),
+    // The splash screen comes first and takes a key typed during it.
+    script.insert(script.begin(), {step::Pause(ui_test::SplashMs),
                                    step::Call([this] { main_screen_ = Screen().pixels; })});
     backend_ = std::make_unique<HeadlessBackend>(std::move(script));
     SetBackend(backend_.get());
