@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
+#include "app/conv_to_pc.h"
 #include "app/main_screen.h"
 #include "app/save_command.h"
 #include "commodore/picture_files.h"
+#include "commodore/viewer_display.h"
+#include "commodore/viewer_loaders.h"
+#include "commodore/viewer_renderers.h"
 #include "platform/devices.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
@@ -17,6 +24,7 @@
 #include "platform/whole_file.h"
 #include "state/app_state.h"
 #include "ui/events.h"
+#include "ui/menu.h"
 
 namespace mirvolt {
 namespace {
@@ -55,6 +63,67 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   if (!result.ok()) return {{}, result.heading, result.error};
   // The bytes Save writes for the conversion now on the screen.
   return ComposeShownConversion();
+}
+
+// The viewer's way to each Commodore kind: the SHOW COMMODORE entry that
+// shows it and its loader.
+struct CommodoreShow {
+  InputKind kind;
+  ViewerKind viewer;
+  uint16_t choice;
+  ViewerOutcome (*show)(std::string_view file_name);
+  std::string_view what;  // for the refusal
+};
+constexpr CommodoreShow CommodoreShows[] = {
+    {InputKind::Koala, ViewerKind::Koala, ChoiceKoala, ShowKoalaFile, "Koala"},
+    {InputKind::ArtStudio, ViewerKind::ArtStudio, ChoiceArtStudio, ShowArtStudioFile,
+     "Advanced Art Studio"},
+    {InputKind::Fli, ViewerKind::Fli, ChoiceFli, ShowFliFile, "FLI"},
+    {InputKind::Hires, ViewerKind::Hires, ChoiceHires, ShowHiresFile, "hires"},
+};
+
+// The Commodore picture of `job`, shown by the viewer as its SHOW COMMODORE
+// entry shows it and kept as Conv. to PC keeps it; then the main screen's
+// mode again, for the next picture.
+PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
+  const auto* show = std::find_if(std::begin(CommodoreShows), std::end(CommodoreShows),
+                                  [&](const CommodoreShow& s) { return s.kind == job.kind; });
+  const std::string heading = "Cannot show " + job.file_name;
+  // The viewer shows a file of a size it does not know as "No GFX files
+  // selected" and Conv. to PC writes nothing for it; a batch says why.
+  File file;
+  if (const int error = file.Open(job.file_name, File::Access::Read); error != 0)
+    return {{}, heading, std::strerror(error)};
+  std::vector<uint8_t> head(ProbeLimit);
+  const int64_t count = file.Read(head);
+  if (count < 0) return {{}, heading, std::strerror(file.error())};
+  file.Close();
+  head.resize(static_cast<size_t>(count));
+  if (!ProbeViewerFile(show->viewer, head).accepted) {
+    return {{},
+            heading,
+            "No GFX files selected: " + std::to_string(count) + " bytes is no size of a " +
+                std::string(show->what) + " picture"};
+  }
+
+  // Each picture starts from cleared viewer buffers, so that nothing of the
+  // one before shows through, whichever process converts it.
+  ResetViewerBuffers();
+  App.ConvToPcFlag = 1;  // the loaders then leave the waiting to the caller
+  const ViewerOutcome outcome = show->show(job.file_name);
+  PictureFileResult result;
+  if (!outcome.ok()) {
+    result = {{}, outcome.heading, outcome.error};
+  } else {
+    result.bytes = ViewerPictureBmp(show->choice);
+    if (result.bytes.empty()) result = {{}, heading, "the viewer showed no picture"};
+  }
+  if (CurrentMode() != DisplayMode::Colour16) {
+    InitGraph(DisplayMode::Colour16);
+    SetCommodorePalette();
+    RestoreScreenStrips();
+  }
+  return result;
 }
 
 }  // namespace
@@ -104,7 +173,7 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
     if (job.kind == InputKind::PcPicture) {
       file = ConvertPcPicture(job, options);
     } else {
-      file = {{}, "Cannot convert " + job.file_name, "reading Commodore pictures is not built yet"};
+      file = ConvertCommodorePicture(job);
     }
   } catch (const FatalError& error) {
     file = {{}, "", FatalLine(error)};
