@@ -239,6 +239,50 @@ TEST_F(BatchConvertTest, ARefusedPictureDoesNotStopTheOthersAndEachIsNamedWithTh
   EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
 }
 
+TEST_F(BatchConvertTest, CommodorePicturesBecomeBmpsOfTheViewerFrameAndAWrongSizeIsRefused) {
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  for (const char* format : {"-fkoala", "-ffli", "-tbw"})
+    ASSERT_EQ(Convert({"-q", format, "SUNSET.BMP"}, root_).exit_code, 0) << format;
+  // A Koala file cut short, and one of the size of none of the kinds.
+  const std::string koala = ReadAll(root_ / "SUNSET.KOA");
+  std::ofstream(root_ / "short.koa", std::ios::binary) << koala.substr(0, 9000);
+  std::ofstream(root_ / "odd.hbm", std::ios::binary) << koala;
+  fs::create_directory(root_ / "pc");
+
+  const RunResult run = Convert(
+      {"-o", "pc", "short.koa", "SUNSET.KOA", "odd.hbm", "sunset.fli", "SUNSET.HIR"}, root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "pc/SUNSET.BMP\n") << "one output name for three inputs: the first wins";
+  EXPECT_EQ(run.err,
+            "mirvolt-convert: short.koa: Cannot show short.koa: No GFX files selected: 9000 bytes "
+            "is no size of a Koala picture\n"
+            "mirvolt-convert: odd.hbm: Cannot show odd.hbm: No GFX files selected: 10003 bytes is "
+            "no size of a hires picture\n"
+            "mirvolt-convert: sunset.fli: pc/sunset.BMP is also the output of SUNSET.KOA\n"
+            "mirvolt-convert: SUNSET.HIR: pc/SUNSET.BMP is also the output of SUNSET.KOA\n");
+
+  // Each kind on its own: multicolour pictures are written one BMP pixel
+  // per multicolour pixel, hires ones pixel for pixel.
+  const struct {
+    const char* input;
+    int32_t width;
+  } kinds[] = {{"SUNSET.KOA", 160}, {"SUNSET.FLI", 160}, {"SUNSET.HIR", 320}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.input);
+    const fs::path folder = root_ / (std::string("one-") + kind.input);
+    fs::create_directory(folder);
+    const RunResult one = Convert({"-o", folder.string(), kind.input}, root_);
+    EXPECT_EQ(one.exit_code, 0) << one.err;
+    const BmpResult read = OpenBmpFile((folder / "SUNSET.BMP").string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(BmpInfo.width, kind.width);
+    EXPECT_EQ(BmpInfo.height, 200);
+    EXPECT_EQ(BmpInfo.bitsPerPixel, 8);
+    CloseBmpPicture();
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_));
+}
+
 TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
   fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
   const struct {
