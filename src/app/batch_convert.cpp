@@ -29,10 +29,6 @@
 namespace mirvolt {
 namespace {
 
-// The scratch files a conversion may leave, removed when the session ends.
-constexpr std::string_view ScratchNames[] = {"FBits.tmp", "Kolory1.tmp", "Kolory2.tmp", "FFLI.tmp",
-                                             "Hires.tmp"};
-
 // No script: a wait for input would never end, so the backend ends it at
 // once, which a batch reports as a failure instead of hanging.
 HeadlessBackend* session_backend = nullptr;
@@ -150,7 +146,7 @@ std::string OpenBatchSession() {
 }
 
 void CloseBatchSession() {
-  for (const auto name : ScratchNames) ::unlink(ScratchPath(name).c_str());
+  // The folder goes with every scratch file in it.
   RemoveScratchFolder();
   SetBackend(nullptr);
 }

@@ -314,9 +314,7 @@ void ToggleFliMarkers() {
   ShowMouse();
 }
 
-void DrawLogoCorner(uint8_t picture) {
-  ShowStoredPicture(LogoX, LogoY, PanelBackground, picture);
-}
+void DrawLogoCorner(uint8_t picture) { ShowStoredPicture(LogoX, LogoY, PanelBackground, picture); }
 
 void ToggleLogo() {
   App.LogoPicture = App.LogoPicture == 1 ? 2 : 1;
