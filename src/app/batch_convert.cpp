@@ -79,8 +79,7 @@ constexpr CommodoreShow CommodoreShows[] = {
 };
 
 // The Commodore picture of `job`, shown by the viewer as its SHOW COMMODORE
-// entry shows it and kept as Conv. to PC keeps it; then the main screen's
-// mode again, for the next picture.
+// entry shows it and kept as Conv. to PC keeps it.
 PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
   const auto* show = std::find_if(std::begin(CommodoreShows), std::end(CommodoreShows),
                                   [&](const CommodoreShow& s) { return s.kind == job.kind; });
@@ -113,11 +112,6 @@ PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
   } else {
     result.bytes = ViewerPictureBmp(show->choice);
     if (result.bytes.empty()) result = {{}, heading, "the viewer showed no picture"};
-  }
-  if (CurrentMode() != DisplayMode::Colour16) {
-    InitGraph(DisplayMode::Colour16);
-    SetCommodorePalette();
-    RestoreScreenStrips();
   }
   return result;
 }
@@ -176,6 +170,13 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   } catch (const QuitRequested&) {
     ResetDevices();
     file = {{}, "Cannot convert " + job.file_name, "the conversion waited for input"};
+  }
+  // Back to the main screen after the viewer, also when a picture failed
+  // there, so that the next picture is drawn where the program draws it.
+  if (CurrentMode() != DisplayMode::Colour16) {
+    InitGraph(DisplayMode::Colour16);
+    SetCommodorePalette();
+    RestoreScreenStrips();
   }
   if (!file.ok()) return Refused(Heading(file.heading, file.error));
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "commodore/picture_files.h"
 #include "platform/files.h"
 
 namespace mirvolt {
@@ -109,8 +110,8 @@ InputKind InputKindOf(std::string_view file_name) {
 }
 
 std::string_view CommodoreExtension(uint8_t mode, uint8_t format) {
-  if (mode == ModeBlackWhite) return ".HIR";
-  return format == FormatFli ? ".FLI" : ".KOA";
+  // Named as Save names the conversion these settings make.
+  return SavedExtension(SavedKindOf(mode, format).value_or(SavedKind::Koala));
 }
 
 std::string BesidePath(std::string_view path, std::string_view name) {
