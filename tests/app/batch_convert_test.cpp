@@ -2,8 +2,10 @@
 // program on the headless backend: its files are those Save writes, it keeps
 // what exists unless told, it goes on past pictures it refuses, and many
 // runs side by side never meet.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +136,10 @@ class BatchConvertTest : public ::testing::Test {
     return Shell(Quoted(MIRVOLT_SCRIPT_EXE) + " " + Quoted((logs_ / "script.txt").string()),
                  folder);
   }
+
+  // Starts a run, stops it with SIGTERM once its first file is there, and
+  // checks what it left.
+  void Interrupt(std::vector<std::string> args, const fs::path& out, int count);
 
   fs::path root_, tmp_, logs_;
 };
@@ -365,6 +371,64 @@ TEST_F(BatchConvertTest, ManyRunsSideBySideNeverTouchOneAnother) {
     }
   }
   EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
+}
+
+TEST_F(BatchConvertTest, AnInterruptedRunFinishesTheConversionsUnderWayAndNamesTheRest) {
+  constexpr int Count = 300;
+  std::vector<std::string> names;
+  for (int i = 0; i < Count; ++i) {
+    names.push_back("p" + std::to_string(i) + ".bmp");
+    fs::copy_file(Source / "samples/TILES.BMP", root_ / names.back());
+  }
+  // In this process alone, and shared among workers.
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const fs::path out = root_ / (std::string("out") + jobs);
+    fs::create_directory(out);
+    std::vector<std::string> args = {"-j", jobs, "-o", out.string()};
+    args.insert(args.end(), names.begin(), names.end());
+    Interrupt(args, out, Count);
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
+}
+
+void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& out, int count) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(root_.c_str()) != 0 || ::setenv("TMPDIR", tmp_.c_str(), 1) != 0) ::_exit(127);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    const int err = ::open((logs_ / "interrupted").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    std::vector<char*> argv;
+    std::string exe = MIRVOLT_CONVERT_EXE;
+    argv.push_back(exe.data());
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Once the first picture is written, the run is asked to stop.
+  while (fs::is_empty(out)) ::usleep(200);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+
+  int written = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    EXPECT_EQ(fs::file_size(entry.path()), 10003u) << entry.path() << " is whole";
+    ++written;
+  }
+  std::istringstream lines(ReadAll(logs_ / "interrupted"));
+  int not_converted = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_NE(line.find(": not converted: interrupted"), std::string::npos) << line;
+    ++not_converted;
+  }
+  EXPECT_GT(not_converted, 0);
+  EXPECT_EQ(written + not_converted, count);
 }
 
 // Runs the converter with standard error on a terminal of its own; what the
