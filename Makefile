@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps build run test test-plain test-sanitize bench fuzz clean
+.PHONY: deps build run samples test test-plain test-sanitize bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -15,6 +15,10 @@ build: deps
 
 run: build
 	cd samples && ../$(BUILD)/mirvolt
+
+# Remakes the Commodore sample pictures in samples/ from the BMPs there.
+samples: build
+	$(BUILD)/make_commodore_samples samples
 
 test: deps test-plain test-sanitize
 

@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps
-  # Real writers of the BMP fixtures.
+  # Real writers of the BMP fixtures, and a second reader of the BMPs the
+  # program writes.
   imagemagick netpbm
 )
 

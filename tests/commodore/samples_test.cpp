@@ -1,0 +1,58 @@
+// The Commodore sample pictures in samples/ are what the program's own
+// conversion and Save code make from the sample BMPs there: the tool that
+// made them makes them again, byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace mirvolt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(CommodoreSamples, TheToolMakesTheCommittedSamplesAgain) {
+  char pattern[] = "/tmp/mirvolt-samples-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  const fs::path samples = fs::path(MIRVOLT_SOURCE_DIR) / "samples";
+  for (const char* bmp : {"SUNSET.BMP", "RINGS.BMP", "TILES.BMP"})
+    fs::copy_file(samples / bmp, folder / bmp);
+
+  const std::string command = "'" MIRVOLT_SAMPLES_EXE "' '" + folder.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  const struct {
+    const char* name;
+    size_t size;
+    uint8_t load_low, load_high;
+  } files[] = {
+      {"SUNSET.KOA", 10003, 0x00, 0x60},
+      {"SUNSET.FLI", 17409, 0x00, 0x3C},
+      {"RINGS.HIR", 8002, 0x00, 0x20},
+      {"TILES.PIC", 10018, 0x00, 0x20},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::vector<uint8_t> made = ReadBytes(folder / f.name);
+    ASSERT_EQ(made.size(), f.size);
+    EXPECT_EQ(made[0], f.load_low);
+    EXPECT_EQ(made[1], f.load_high);
+    EXPECT_TRUE(made == ReadBytes(samples / f.name))
+        << "samples/" << f.name << " is not what the program makes now: run `make samples`";
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace mirvolt
