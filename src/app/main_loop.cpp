@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/conv_to_pc.h"
 #include "app/main_screen.h"
 #include "app/message_box.h"
 #include "app/program.h"
@@ -35,10 +36,14 @@ void RestoreMainScreen() {
   ShowMouse();
 }
 
+// True when the last SHOW COMMODORE command drew a picture, not a refusal.
+bool viewer_showed_picture = false;
+
 // A loader that could not read its file entered no viewer: the file is
 // named with the system's message over the main screen, and there is
 // nothing to put back.
 void ReportViewerOutcome(const ViewerOutcome& outcome) {
+  viewer_showed_picture = outcome.ok() && !outcome.refused;
   if (outcome.ok()) return;
   ShowFileMessage(outcome.heading, outcome.error);
   App.ViewerSkipped = 1;
@@ -91,6 +96,7 @@ bool ShowsAPicture(uint16_t choice) {
 }  // namespace
 
 void CarryOutCommand() {
+  viewer_showed_picture = false;
   switch (App.MenuChoice) {
     case ChoiceOpen:
       OpenPicture();
@@ -148,7 +154,13 @@ void RunMainLoop() {
     if ((HitTest(region::MenuBar, 639, 19) || Event.MouseEvent == 0) && Event.LastKey != KeyAltQ) {
       App.MenuChoice = RunMenu();
       CarryOutCommand();
-      if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) RestoreMainScreen();
+      if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) {
+        // "Conv. to PC" takes the picture while the viewer's screen holds
+        // it, and writes and loads it once the main screen is back.
+        if (App.ConvToPcFlag == 1 && viewer_showed_picture) KeepViewerPicture(App.MenuChoice);
+        RestoreMainScreen();
+        WriteKeptPicture();
+      }
       App.ViewerSkipped = 0;
     }
     OfferEventToControls();

@@ -203,7 +203,9 @@ ViewerOutcome ShowFile(std::string_view file_name, Show show) {
   EnterViewer();
   if (!show(std::span<const uint8_t>(file.bytes))) {
     RefuseViewerFile();
-    return {};
+    ViewerOutcome refused;
+    refused.refused = true;
+    return refused;
   }
   ClosingWait();
   return {};

@@ -57,6 +57,7 @@ bool LoadHiresBytes(std::span<const uint8_t> file, HiresPicture& bitmap);
 struct ViewerOutcome {
   std::string heading;  // "Cannot show SUNSET.KOA"
   std::string error;
+  bool refused = false;  // the file's size fits no layout: the refusal was shown
   bool ok() const { return error.empty(); }
 };
 

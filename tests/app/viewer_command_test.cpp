@@ -263,11 +263,24 @@ TEST_F(ViewerCommandTest, WithConvToPcYesTheMainLoopKeepsThePictureUntilAKey) {
                 {step::Pause(500),
                  step::Call([&] { still_shown = CurrentMode() == DisplayMode::Colour256; })},
                 Type('x'),
-                {step::Call([&] { after = Screen().pixels; })}}));
+                // Back on the main screen, the box that names the PC picture
+                // the shown one became (the picture loads once it closes).
+                {step::Call([&] { after = Screen().pixels; })},
+                Type('x')}));
   EXPECT_TRUE(viewer_mode_);
   EXPECT_TRUE(SameFrame(viewer_frame_, DecodeMulticolour(picture)));
   EXPECT_TRUE(still_shown);
-  EXPECT_TRUE(after == main_screen_);
+  ASSERT_EQ(after.size(), main_screen_.size());
+  size_t changed_outside_box = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+    const bool in_box = x >= MessageBoxLeft - 5 && x <= MessageBoxRight + 15 &&
+                        y >= MessageBoxTop - 5 && y <= MessageBoxBottom + 15;
+    changed_outside_box += !in_box && after[i] != main_screen_[i];
+  }
+  EXPECT_EQ(changed_outside_box, 0u);
+  EXPECT_TRUE(fs::exists(folder_ / "SUN.BMP"));
+  EXPECT_EQ(App.PictureName, "SUN");
 }
 
 }  // namespace

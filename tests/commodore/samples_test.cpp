@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "commodore/viewer_loaders.h"
+
 namespace mirvolt {
 namespace {
 
@@ -36,11 +38,12 @@ TEST(CommodoreSamples, TheToolMakesTheCommittedSamplesAgain) {
     const char* name;
     size_t size;
     uint8_t load_low, load_high;
+    ViewerKind kind;
   } files[] = {
-      {"SUNSET.KOA", 10003, 0x00, 0x60},
-      {"SUNSET.FLI", 17409, 0x00, 0x3C},
-      {"RINGS.HIR", 8002, 0x00, 0x20},
-      {"TILES.PIC", 10018, 0x00, 0x20},
+      {"SUNSET.KOA", 10003, 0x00, 0x60, ViewerKind::Koala},
+      {"SUNSET.FLI", 17409, 0x00, 0x3C, ViewerKind::Fli},
+      {"RINGS.HIR", 8002, 0x00, 0x20, ViewerKind::Hires},
+      {"TILES.PIC", 10018, 0x00, 0x20, ViewerKind::ArtStudio},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
@@ -48,9 +51,14 @@ TEST(CommodoreSamples, TheToolMakesTheCommittedSamplesAgain) {
     ASSERT_EQ(made.size(), f.size);
     EXPECT_EQ(made[0], f.load_low);
     EXPECT_EQ(made[1], f.load_high);
+    // The viewer's entry for the kind takes it, from behind the load address.
+    EXPECT_EQ(ProbeViewerFile(f.kind, made), (ViewerProbe{true, 2, false}));
     EXPECT_TRUE(made == ReadBytes(samples / f.name))
         << "samples/" << f.name << " is not what the program makes now: run `make samples`";
   }
+  // The Art Studio sample's border differs from its background.
+  const std::vector<uint8_t> pic = ReadBytes(samples / "TILES.PIC");
+  EXPECT_NE(pic[2 + 9000], pic[2 + 9001]);
   fs::remove_all(folder);
 }
 
