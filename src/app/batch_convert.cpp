@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -65,17 +66,15 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
 // shows it and its loader.
 struct CommodoreShow {
   InputKind kind;
-  ViewerKind viewer;
   uint16_t choice;
   ViewerOutcome (*show)(std::string_view file_name);
   std::string_view what;  // for the refusal
 };
 constexpr CommodoreShow CommodoreShows[] = {
-    {InputKind::Koala, ViewerKind::Koala, ChoiceKoala, ShowKoalaFile, "Koala"},
-    {InputKind::ArtStudio, ViewerKind::ArtStudio, ChoiceArtStudio, ShowArtStudioFile,
-     "Advanced Art Studio"},
-    {InputKind::Fli, ViewerKind::Fli, ChoiceFli, ShowFliFile, "FLI"},
-    {InputKind::Hires, ViewerKind::Hires, ChoiceHires, ShowHiresFile, "hires"},
+    {InputKind::Koala, ChoiceKoala, ShowKoalaFile, "Koala"},
+    {InputKind::ArtStudio, ChoiceArtStudio, ShowArtStudioFile, "Advanced Art Studio"},
+    {InputKind::Fli, ChoiceFli, ShowFliFile, "FLI"},
+    {InputKind::Hires, ChoiceHires, ShowHiresFile, "hires"},
 };
 
 // The Commodore picture of `job`, shown by the viewer as its SHOW COMMODORE
@@ -84,23 +83,6 @@ PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
   const auto* show = std::find_if(std::begin(CommodoreShows), std::end(CommodoreShows),
                                   [&](const CommodoreShow& s) { return s.kind == job.kind; });
   const std::string heading = "Cannot show " + job.file_name;
-  // The viewer shows a file of a size it does not know as "No GFX files
-  // selected" and Conv. to PC writes nothing for it; a batch says why.
-  File file;
-  if (const int error = file.Open(job.file_name, File::Access::Read); error != 0)
-    return {{}, heading, std::strerror(error)};
-  std::vector<uint8_t> head(ProbeLimit);
-  const int64_t count = file.Read(head);
-  if (count < 0) return {{}, heading, std::strerror(file.error())};
-  file.Close();
-  head.resize(static_cast<size_t>(count));
-  if (!ProbeViewerFile(show->viewer, head).accepted) {
-    return {{},
-            heading,
-            "No GFX files selected: " + std::to_string(count) + " bytes is no size of a " +
-                std::string(show->what) + " picture"};
-  }
-
   // Each picture starts from cleared viewer buffers, so that nothing of the
   // one before shows through, whichever process converts it.
   ResetViewerBuffers();
@@ -109,6 +91,16 @@ PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
   PictureFileResult result;
   if (!outcome.ok()) {
     result = {{}, outcome.heading, outcome.error};
+  } else if (outcome.refused) {
+    // The viewer showed "No GFX files selected", and Conv. to PC writes
+    // nothing for such a file; a batch says why.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(ResolvePath(job.file_name), error);
+    result = {{},
+              heading,
+              "No GFX files selected: " +
+                  (error ? std::string("its size") : std::to_string(size) + " bytes") +
+                  " is no size of a " + std::string(show->what) + " picture"};
   } else {
     result.bytes = ViewerPictureBmp(show->choice);
     if (result.bytes.empty()) result = {{}, heading, "the viewer showed no picture"};

@@ -141,6 +141,29 @@ class BatchConvertTest : public ::testing::Test {
   // checks what it left.
   void Interrupt(std::vector<std::string> args, const fs::path& out, int count);
 
+  // The program in `folder`, with "Conv. to PC" switched on, shows the
+  // folder's only file of a kind through the SHOW COMMODORE entry `entry`
+  // lines below "Current", and writes it as a BMP on the way back.
+  RunResult ConvToPcInProgram(const fs::path& folder, int entry) {
+    std::ostringstream script;
+    auto key = [&](const char* name) {
+      script << "key " << name << "\nwait " << ui_test::SettleMs << '\n';
+    };
+    script << "wait " << ui_test::StartupMs << '\n';
+    for (const char* name : {"m", "right", "up", "enter", "escape"}) key(name);  // the switch
+    key("m");
+    key("right");
+    for (int i = 0; i < entry; ++i) key("down");
+    key("enter");
+    key("enter");  // the only file listed
+    key("space");  // the viewer's picture
+    key("space");  // the box naming the BMP
+    key("alt-q");
+    std::ofstream(logs_ / "script.txt") << script.str();
+    return Shell(Quoted(MIRVOLT_SCRIPT_EXE) + " " + Quoted((logs_ / "script.txt").string()),
+                 folder);
+  }
+
   fs::path root_, tmp_, logs_;
 };
 
@@ -186,6 +209,36 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
       EXPECT_TRUE(saved == ReadAll(batch / output)) << output << " differs from Save's";
     }
     EXPECT_EQ(converted.out, expected_out);
+  }
+}
+
+TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {
+  const struct {
+    const char* sample;
+    const char* name;  // as it is given to both
+    int entry;
+  } cases[] = {
+      {"samples/SUNSET.KOA", "SUNSET.KOA", 1}, {"samples/SUNSET.KOA", "dusk.kla", 1},
+      {"samples/TILES.PIC", "TILES.PIC", 2},   {"samples/SUNSET.FLI", "EVENING.FLI", 3},
+      {"samples/RINGS.HIR", "RINGS.HIR", 4},   {"samples/RINGS.HIR", "circles.hbm", 4},
+  };
+  fs::create_directory(root_ / "batch");
+  std::vector<std::string> args = {"-o", "batch"};
+  for (const auto& c : cases) {
+    fs::create_directory(root_ / c.name);
+    fs::copy_file(Source / c.sample, root_ / c.name / c.name);
+    args.push_back(std::string(c.name) + "/" + c.name);
+  }
+  const RunResult converted = Convert(args, root_);
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = ConvToPcInProgram(root_ / c.name, c.entry);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string bmp = Stem(c.name) + ".BMP";
+    const std::string written = ReadAll(root_ / c.name / bmp);
+    ASSERT_FALSE(written.empty()) << "the program wrote no " << bmp;
+    EXPECT_TRUE(written == ReadAll(root_ / "batch" / bmp)) << bmp << " differs from Conv. to PC's";
   }
 }
 
