@@ -29,7 +29,7 @@ test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRVOLT_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: deps
@@ -37,7 +37,10 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mirvolt_bench
 	$(BENCH_BUILD)/mirvolt_bench
 
+# The fuzz targets need clang and its libFuzzer runtime; they are installed
+# here when missing, since nothing else needs them.
 fuzz: deps
+	bash scripts/install-deps.sh clang libclang-rt-dev
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOLT_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake pkg-config
-  libsdl2-dev
+  libsdl2-dev libx11-dev libxfixes-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps
@@ -13,6 +13,9 @@ packages=(
   # program writes.
   imagemagick netpbm
 )
+
+# Further packages a single target needs (make fuzz: clang) come as arguments.
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

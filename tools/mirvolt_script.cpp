@@ -3,6 +3,10 @@
 // looking at the program without a display.
 //
 //   mirvolt_script SCRIPT_FILE     (- reads the script from standard input)
+//
+// Exit codes: the program's own (0 after a normal end), 73 when a `shot`
+// could not be written (the run ends there), 64 to 66 for a bad command
+// line, an unreadable script or a bad script line.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -35,6 +39,11 @@ int main(int argc, char** argv) {
   mirvolt::HeadlessBackend backend(std::move(*script));
   mirvolt::ProgramConsole console{std::cout, std::cerr, {"$ mirvolt"}};
   const int code = mirvolt::RunProgram(backend, console);
-  if (!backend.LastError().empty()) std::cerr << "mirvolt_script: " << backend.LastError() << '\n';
+  if (!backend.LastError().empty()) {
+    std::cerr << "mirvolt_script: " << backend.LastError() << '\n';
+    // A screenshot could not be written: the run stopped there.
+    constexpr int CannotCreateOutput = 73;
+    return code != 0 ? code : CannotCreateOutput;
+  }
   return code;
 }

@@ -7,6 +7,7 @@
 #include "app/message_box.h"
 #include "commodore/bmp_writer.h"
 #include "platform/devices.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
 #include "ui/menu.h"
@@ -53,7 +54,7 @@ void WriteKeptPicture() {
   kept = {};
   const BmpWriteResult written = WriteNewBmp(picture.base, picture.bmp);
   if (written.error != 0) {
-    ShowFileMessage("Cannot write " + written.name, std::strerror(written.error));
+    ShowFileMessage("Cannot write " + written.name, FileErrorMessage(written.error));
     return;
   }
   ShowMessageBox(std::vector<std::string>{"The picture is saved as", written.name});

@@ -67,7 +67,7 @@ void SaveConversion() {
   }
 
   if (const int error = WriteFileWhole(path, file.bytes, existing); error != 0) {
-    ShowFileMessage("Cannot write " + BaseName(path), std::strerror(error));
+    ShowFileMessage("Cannot write " + BaseName(path), FileErrorMessage(error));
     return;
   }
   ShowMessageBox(std::vector<std::string>{"The conversion is saved as", BaseName(path)});

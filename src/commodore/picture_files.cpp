@@ -36,13 +36,13 @@ PictureFileResult ReadScratch(std::string_view name, std::span<uint8_t> data) {
   };
   File file;
   if (const int error = file.Open(ScratchPath(name), File::Access::Read); error != 0)
-    return fail(std::strerror(error));
+    return fail(FileErrorMessage(error));
   const int64_t size = file.Size();
-  if (size < 0) return fail(std::strerror(file.error()));
+  if (size < 0) return fail(FileErrorMessage(file.error()));
   if (static_cast<uint64_t>(size) != data.size())
     return fail("It holds " + std::to_string(size) + " bytes, not " + std::to_string(data.size()));
   const int64_t count = file.Read(data);
-  if (count < 0) return fail(std::strerror(file.error()));
+  if (count < 0) return fail(FileErrorMessage(file.error()));
   if (static_cast<uint64_t>(count) != data.size()) return fail("The file ended early");
   return result;
 }

@@ -41,13 +41,13 @@ FileBytes ReadFileBytes(std::string_view path, size_t limit) {
   FileBytes result;
   File file;
   if (const int error = file.Open(path, File::Access::Read); error != 0) {
-    result.error = std::strerror(error);
+    result.error = FileErrorMessage(error);
     return result;
   }
   result.bytes.resize(limit);
   const int64_t count = file.Read(result.bytes);
   if (count < 0) {
-    result.error = std::strerror(file.error());
+    result.error = FileErrorMessage(file.error());
     result.bytes.clear();
     return result;
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/scratch.h"
 
@@ -34,7 +35,7 @@ ConversionResult ScratchFileWriter::Finish(std::initializer_list<FileBlock> bloc
     if (error == 0) error = close_error;
   }
   if (error == 0) return {};
-  return ConversionResult{"Cannot write " + name_, std::strerror(error)};
+  return ConversionResult{"Cannot write " + name_, FileErrorMessage(error)};
 }
 
 }  // namespace mirvolt

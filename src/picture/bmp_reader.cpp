@@ -62,7 +62,7 @@ OpenPicture Picture;
 BmpResult Refusal(std::string reason) { return BmpResult{std::move(reason), 0}; }
 
 BmpResult SystemError(int error_number) {
-  return BmpResult{std::strerror(error_number), error_number};
+  return BmpResult{FileErrorMessage(error_number), error_number};
 }
 
 // Reads up to out.size() bytes at `offset`; returns the count read (short at
@@ -132,7 +132,16 @@ uint8_t ChannelValue(uint32_t pixel, const Channel& channel) {
   if (channel.bits >= 8) {
     eight_bit = value >> (channel.bits - 8);
   } else {
-    eight_bit = value * 255 / ((1u << channel.bits) - 1);
+    // A narrow channel is widened by repeating its bits from the top, as
+    // common decoders do: 5 bits v give v << 3 | v >> 2, so that 0 stays 0
+    // and the largest value becomes 255.
+    uint64_t repeated = 0;
+    int filled = 0;
+    while (filled < 8) {
+      repeated = repeated << channel.bits | value;
+      filled += channel.bits;
+    }
+    eight_bit = static_cast<uint32_t>(repeated >> (filled - 8));
   }
   return static_cast<uint8_t>(eight_bit >> 2);
 }
@@ -147,7 +156,18 @@ void ClearPictureState() {
 }
 
 bool DepthSupported(uint16_t bits) {
-  return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// The channels of a true-colour pixel: each mask's bits side by side,
+// inside the pixel, and no bit in two masks.
+bool MakeChannels(uint32_t red, uint32_t green, uint32_t blue, int bits) {
+  const uint32_t pixel_mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  if (((red | green | blue) & ~pixel_mask) != 0 || (red & green) != 0 || (red & blue) != 0 ||
+      (green & blue) != 0)
+    return false;
+  return MakeChannel(red, Picture.channels[0]) && MakeChannel(green, Picture.channels[1]) &&
+         MakeChannel(blue, Picture.channels[2]);
 }
 
 std::string Number(int64_t value) { return std::to_string(value); }
@@ -205,12 +225,14 @@ BmpResult ReadHeaders() {
 
   const uint16_t bits = BmpInfo.bitsPerPixel;
   const uint32_t compression = BmpInfo.compression;
-  if (!DepthSupported(bits)) return Refusal("BMP: unsupported bit depth " + Number(bits));
+  // The compression first: a PNG or JPEG inside a BMP (compression 4 or 5)
+  // states a depth of 0, and the compression is the reason it cannot be read.
   if (compression > BmpBitFields) {
     return Refusal("BMP: unsupported compression " + Number(compression));
   }
+  if (!DepthSupported(bits)) return Refusal("BMP: unsupported bit depth " + Number(bits));
   if ((compression == BmpRle8 && bits != 8) || (compression == BmpRle4 && bits != 4) ||
-      (compression == BmpBitFields && bits != 32)) {
+      (compression == BmpBitFields && bits != 16 && bits != 32)) {
     return Refusal("BMP: compression " + Number(compression) + " with " + Number(bits) +
                    " bits per pixel");
   }
@@ -227,8 +249,9 @@ BmpResult ReadHeaders() {
     return Refusal("BMP: height " + Number(height) + " over the limit of " + Number(BmpMaxSide));
   }
 
-  // True-colour pixels: the byte order of 24 and plain 32 bits, or the
-  // masks the file gives, inside a long header or behind a short one.
+  // True-colour pixels: the byte order of 24 and plain 32 bits, 5-5-5 for
+  // plain 16 bits, or the masks the file gives, inside a long header or
+  // behind a short one.
   int64_t table_start = BmpFileHeaderSize + header_size;
   if (compression == BmpBitFields) {
     if (header_size >= MasksInHeaderSize) {
@@ -247,15 +270,13 @@ BmpResult ReadHeaders() {
       table_start += BitFieldMasksSize;
     }
   }
-  if (bits >= 24) {
+  if (bits >= 16) {
     const bool masked = compression == BmpBitFields;
-    const uint32_t red = masked ? BmpInfo.redMask : 0x00FF0000u;
-    const uint32_t green = masked ? BmpInfo.greenMask : 0x0000FF00u;
-    const uint32_t blue = masked ? BmpInfo.blueMask : 0x000000FFu;
-    if (!MakeChannel(red, Picture.channels[0]) || !MakeChannel(green, Picture.channels[1]) ||
-        !MakeChannel(blue, Picture.channels[2])) {
-      return Refusal("BMP: unsupported bit-field masks");
-    }
+    const bool sixteen = bits == 16;
+    const uint32_t red = masked ? BmpInfo.redMask : sixteen ? 0x7C00u : 0x00FF0000u;
+    const uint32_t green = masked ? BmpInfo.greenMask : sixteen ? 0x03E0u : 0x0000FF00u;
+    const uint32_t blue = masked ? BmpInfo.blueMask : sixteen ? 0x001Fu : 0x000000FFu;
+    if (!MakeChannels(red, green, blue, bits)) return Refusal("BMP: unsupported bit-field masks");
   }
 
   // The colour table: the colours used, or all the depth can address.
@@ -476,11 +497,14 @@ void ConvertBmpPalette(std::span<const uint8_t> raw_table, int entry_size) {
 }
 
 PaletteEntry BmpTrueColourPixel(std::span<const uint8_t> row, int64_t x) {
-  const int bytes_per_pixel = BmpInfo.bitsPerPixel / 8;
-  if (BmpInfo.bitsPerPixel < 24 || x < 0 || (x + 1) * bytes_per_pixel > std::ssize(row)) return {};
+  const int bits = BmpInfo.bitsPerPixel;
+  const int bytes_per_pixel = bits / 8;
+  if ((bits != 16 && bits != 24 && bits != 32) || x < 0 ||
+      (x + 1) * bytes_per_pixel > std::ssize(row))
+    return {};
   const uint8_t* pixel = row.data() + x * bytes_per_pixel;
-  uint32_t value = static_cast<uint32_t>(pixel[0]) | static_cast<uint32_t>(pixel[1]) << 8 |
-                   static_cast<uint32_t>(pixel[2]) << 16;
+  uint32_t value = static_cast<uint32_t>(pixel[0]) | static_cast<uint32_t>(pixel[1]) << 8;
+  if (bytes_per_pixel >= 3) value |= static_cast<uint32_t>(pixel[2]) << 16;
   if (bytes_per_pixel == 4) value |= static_cast<uint32_t>(pixel[3]) << 24;
   return PaletteEntry{ChannelValue(value, Picture.channels[0]),
                       ChannelValue(value, Picture.channels[1]),

@@ -1,8 +1,9 @@
 // The BMP reader: headers, colour table and pixel rows of the PC picture the
 // user opened.
 //
-// What is read: Windows bitmaps with 1, 4, 8, 24 or 32 bits per pixel,
-// uncompressed, RLE8 or RLE4 compressed, or with bit-field masks at 32 bits;
+// What is read: Windows bitmaps with 1, 4, 8, 16, 24 or 32 bits per pixel,
+// uncompressed (16 bits as 5-5-5), RLE8 or RLE4 compressed, or with bit-field
+// masks at 16 or 32 bits (any masks whose bits lie side by side);
 // information headers of 40 bytes and all the longer kinds (52, 56, 108, 124
 // and OS/2's 16 to 64), and the 12-byte core header with three-byte colour
 // entries; rows stored bottom-up or top-down. Anything else is refused with a
@@ -137,7 +138,7 @@ BmpResult ReadBmpPixels(PixelBuffer& pixels);
 // the rest of BmpPalette black.
 void ConvertBmpPalette(std::span<const uint8_t> raw_table, int entry_size);
 
-// The colour of pixel x of a stored 24- or 32-bit row, in 6-bit units, by the
+// The colour of pixel x of a stored 16-, 24- or 32-bit row, in 6-bit units, by the
 // open picture's byte order or bit-field masks. Black for other depths or an
 // x beyond the row.
 PaletteEntry BmpTrueColourPixel(std::span<const uint8_t> row, int64_t x);

@@ -47,6 +47,7 @@ void DrawRow(std::span<const uint8_t> row, size_t width, int bits, RowPen& pen) 
         }
       }
       break;
+    case 16:
     case 24:
     case 32:
       for (size_t px = 0; px < width && pen.Room(); ++px) {

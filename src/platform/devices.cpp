@@ -105,6 +105,8 @@ MouseState ReadMouse() {
   return {mouse.x, mouse.y, mouse.left_down};
 }
 
+MouseState LastMouse() { return {mouse.x, mouse.y, mouse.left_down}; }
+
 bool LeftButtonDown() { return ReadMouse().left_down; }
 
 void SetMousePosition(int x, int y) {

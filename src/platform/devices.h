@@ -39,7 +39,14 @@ struct MouseState {
 void ShowMouse();   // a show while already shown does nothing
 void HideMouse();   // hides nest: each needs its own show
 bool MouseVisible();
+// Takes in waiting input, then gives the pointer and the button; the button
+// state counts as seen by the program.
 MouseState ReadMouse();
+// The pointer and button as last taken in, without taking in more: where
+// the pointer was at the event just read (a click's release). Reading it
+// does not count as seeing the button, so a later change of the button is
+// not given until the program reads the button itself.
+MouseState LastMouse();
 bool LeftButtonDown();
 void SetMousePosition(int x, int y);
 void SetMouseRangeX(int least, int greatest);

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 namespace mirvolt {
 namespace {
@@ -97,6 +98,11 @@ std::vector<DirectoryEntry> FindFiles(std::string_view pattern, const std::strin
   return entries;
 }
 
+std::string FileErrorMessage(int error) {
+  if (error == NotRegularFile) return "not a regular file";
+  return std::strerror(error);
+}
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
@@ -118,7 +124,9 @@ File& File::operator=(File&& other) noexcept {
 int File::Open(std::string_view path, Access access) {
   Close();
   path_ = ResolvePath(path);
-  int flags = O_CLOEXEC;
+  // Without O_NONBLOCK opening a FIFO waits for a writer, and nothing would
+  // answer meanwhile, not even the window's close button.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (access) {
     case Access::Read:
       flags |= O_RDONLY;
@@ -135,14 +143,30 @@ int File::Open(std::string_view path, Access access) {
   }
   fd_ = ::open(path_.c_str(), flags, 0666);
   error_ = fd_ < 0 ? errno : 0;
-  if (fd_ >= 0 && access == Access::Read) {
-    // Reading a folder as a picture fails here rather than on the first read.
+  if (fd_ < 0) {
+    // A socket, or a device without its driver, cannot even be opened; the
+    // reason the user needs is what the file is.
     struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      error_ = EISDIR;
-    }
+    if ((error_ == ENXIO || error_ == ENODEV || error_ == EOPNOTSUPP) &&
+        ::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+      error_ = NotRegularFile;
+    return error_;
+  }
+  // Only a regular file has an end and never makes a read wait; anything
+  // else is refused here rather than on the first read.
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) {
+    error_ = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error_ = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error_ = NotRegularFile;
+  } else if (const int status = ::fcntl(fd_, F_GETFL); status >= 0) {
+    ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK);
+  }
+  if (error_ != 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
   return error_;
 }

@@ -37,8 +37,20 @@ struct DirectoryEntry {
 // directory gives them. Empty when the directory cannot be read.
 std::vector<DirectoryEntry> FindFiles(std::string_view pattern, const std::string& directory = ".");
 
+// The error File::Open reports for a file that is neither a regular file nor
+// a folder (a FIFO, a device, a socket): reading one could wait for ever or
+// never end, so no reader is given one. Outside the system's error numbers.
+constexpr int NotRegularFile = 200;
+
+// The sentence for an error number of these services: the system's message,
+// or "not a regular file".
+std::string FileErrorMessage(int error);
+
 // A byte file. Every operation reports the system's error number on failure
 // instead of ending the program; the caller decides what a failure means.
+// Only regular files are opened, and opening never waits: a FIFO without a
+// writer, a device or a socket is refused with NotRegularFile, a folder with
+// EISDIR.
 class File {
  public:
   // CreateOverwrite creates a missing file and otherwise writes over the
@@ -71,6 +83,7 @@ class File {
   // Returns 0 or the error number of the close.
   int Close();
   int error() const { return error_; }
+  std::string ErrorMessage() const { return FileErrorMessage(error_); }
   const std::string& path() const { return path_; }
 
  private:

@@ -137,7 +137,14 @@ bool HeadlessBackend::RunInstantSteps() {
   while (next_ < script_.size()) {
     ScriptStep& s = script_[next_];
     if (s.kind == ScriptStep::Kind::Screenshot) {
-      if (auto error = SavePng(Screen(), s.path); !error.empty()) last_error_ = error;
+      if (auto error = SavePng(Screen(), s.path); !error.empty()) {
+        // A run whose pictures cannot be kept shows nobody anything: it ends
+        // here, as if the window had been closed.
+        last_error_ = error;
+        RequestQuit();
+        ++next_;
+        return false;
+      }
     } else if (s.kind == ScriptStep::Kind::Call) {
       if (s.call) s.call();
     } else {

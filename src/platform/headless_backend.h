@@ -58,7 +58,8 @@ class HeadlessBackend final : public Backend {
 
   bool ScriptDone() const { return next_ >= script_.size(); }
   int64_t FramesPresented() const { return frames_presented_; }
-  // What went wrong with a screenshot, if anything.
+  // What went wrong with a screenshot, if anything. A screenshot that
+  // cannot be written ends the run.
   const std::string& LastError() const { return last_error_; }
 
  private:

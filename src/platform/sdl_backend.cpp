@@ -13,6 +13,7 @@
 
 #include "platform/devices.h"
 #include "platform/graphics.h"
+#include "platform/sdl_ends.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_view.h"
 
@@ -206,8 +207,8 @@ ScreenPoint SdlBackend::ToScreen(int window_x, int window_y) const {
   int window_width = 0, window_height = 0;
   SDL_GetWindowSize(window_, &window_width, &window_height);
   const Framebuffer& screen = Screen();
-  return WindowToScreen(window_x, window_y, PictureArea(window_width, window_height),
-                        screen.width, screen.height);
+  return WindowToScreen(window_x, window_y, PictureArea(window_width, window_height), screen.width,
+                        screen.height);
 }
 
 void SdlBackend::QueueMouse(int window_x, int window_y, bool left_down) {
@@ -398,6 +399,9 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
     error = std::string("no display (") + SDL_GetError() + ")";
     return nullptr;
   }
+  ForwardEndSignals();
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+    HandleLostDisplay();
   int scale = DefaultWindowScale;
   if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = WindowScale(usable.w, usable.h);

@@ -39,7 +39,9 @@ void WaitEvent() {
   // Also after a key: a key pressed while the button is held returns only
   // when the button is let go.
   while (LeftButtonDown()) WaitForInput(NoDeadline);
-  const MouseState mouse = ReadMouse();
+  // Where the button was let go (or the pointer was at a key): the state
+  // just read, not a later one that may already hold the next press.
+  const MouseState mouse = LastMouse();
   Event.MouseX = static_cast<int16_t>(mouse.x);
   Event.MouseY = static_cast<int16_t>(mouse.y);
 }

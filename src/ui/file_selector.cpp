@@ -42,8 +42,11 @@ void ClearList() {
 
 // Text in the built-in font, cut at x = ListAreaRight: whole characters where
 // they fit, then the columns of the next one that still lie in the list.
-void DrawListText(int x, int y, std::string_view text) {
+void DrawListText(int x, int y, std::string_view name) {
   constexpr int glyph_width = 8;
+  // A byte the font has no glyph for shows as "?", as in the label and the
+  // boxes, so that no name has invisible letters.
+  const std::string text = PrintableText(name, name.size());
   const auto fitting = static_cast<size_t>(std::max(0, (ListAreaRight - x + 1) / glyph_width));
   OutTextXY(x, y, text.substr(0, std::min(fitting, text.size())));
   if (fitting >= text.size()) return;

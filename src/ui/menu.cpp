@@ -317,7 +317,7 @@ uint16_t RunMenu() {
   Menu.ShownMenu = NoMenuShown;
   Menu.PressHeld = false;
 
-  Menu.CurMenu = Event.MouseEvent == 1 ? MenuAtX(ReadMouse().x) : 1;
+  Menu.CurMenu = Event.MouseEvent == 1 ? MenuAtX(LastMouse().x) : 1;
   Menu.PrevItem = 1;
   Menu.CurItem = 1;
   DrawDropDown();

@@ -4,6 +4,8 @@
 #include "app/main_screen.h"
 
 #include <gtest/gtest.h>
+
+#include "support/file_size_limit.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -550,7 +552,7 @@ TEST_F(MainScreenTest, APictureThatCannotBeShownIsNamedWithTheReason) {
   std::ofstream(folder_ / "EMPTY.BMP");
   std::ofstream(folder_ / "PNG.BMP", std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
   TestBmp deep = Plain(White, 4, 4);
-  deep.bits = 16;
+  deep.bits = 2;
   Write("DEEP.BMP", deep);
   TestBmp wide = Plain(White, 4, 4);
   wide.width = 0x7FFFFFFF;
@@ -708,15 +710,17 @@ TEST_F(MainScreenTest, AScratchFileThatCannotBeWrittenIsNamedAndTheConversionIsN
   Write("PIC.BMP", Plain(White));
   StartScreen();
   Load("PIC");
-  // Writes to /dev/full fail as on a full disk.
-  ASSERT_EQ(::symlink("/dev/full", ScratchPath("FBits.tmp").c_str()), 0);
   bool shown = false;
   Restart({step::Call([&] {
              shown = TextAt(245 - 4 * 22, 68, "Cannot write FBits.tmp", 1) &&
-                     TextAt(245 - 4 * 23, 83, "No space left on device", 1);
+                     TextAt(245 - 4 * 14, 83, "File too large", 1);
            }),
            step::Key(KeyEscape)});
-  Click(ConvertX, ConvertY);
+  {
+    // The bitmap file stops half-way, as on a full disk.
+    mirvolt::test_support::FileSizeLimit limit(4000);
+    Click(ConvertX, ConvertY);
+  }
   EXPECT_TRUE(shown);
   EXPECT_FALSE(App.ConversionFilesWhole);
   EXPECT_EQ(App.ConvertedFormat, FormatRedo);

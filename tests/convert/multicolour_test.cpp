@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "converter_test_support.h"
+#include "support/file_size_limit.h"
 
 namespace mirvolt {
 namespace {
@@ -184,17 +185,20 @@ TEST_F(MulticolourTest, ConvertsWithNoPictureFileAtAll) {
 
 TEST_F(MulticolourTest, AFileThatCannotBeWrittenWholeIsNamedAndTheFilesDoNotCount) {
   App.ConversionFilesWhole = true;
-  // Every write to /dev/full fails as a full disk does.
-  ASSERT_EQ(::symlink("/dev/full", ScratchPath("Kolory2.tmp").c_str()), 0);
   FillOriginal(2);
-  const ConversionResult result = ConvertMulticolour();
-  EXPECT_EQ(result.heading, "Cannot write Kolory2.tmp");
-  EXPECT_EQ(result.error, std::strerror(ENOSPC));
+  ConversionResult result;
+  {
+    // The 8,000 bytes of the bitmap stop half-way, as on a full disk; the
+    // two colour files of 1,000 bytes fit.
+    mirvolt::test_support::FileSizeLimit limit(4000);
+    result = ConvertMulticolour();
+  }
+  EXPECT_EQ(result.heading, "Cannot write FBits.tmp");
+  EXPECT_EQ(result.error, std::strerror(EFBIG));
   EXPECT_FALSE(App.ConversionFilesWhole);
   // The others are written all the same, and a later conversion that can
   // write them all counts again.
-  EXPECT_EQ(ReadScratch("FBits.tmp").size(), 8000u);
-  ASSERT_EQ(::unlink(ScratchPath("Kolory2.tmp").c_str()), 0);
+  EXPECT_EQ(ReadScratch("Kolory2.tmp").size(), 1000u);
   EXPECT_TRUE(ConvertMulticolour().ok());
   EXPECT_TRUE(App.ConversionFilesWhole);
 }

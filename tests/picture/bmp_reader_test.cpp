@@ -193,12 +193,84 @@ TEST(BmpReader, ReadsTrueColourByByteOrderAndByBitFieldMasks) {
     ASSERT_TRUE(Open(BuildBmp(bmp)).ok()) << label;
     const PixelBuffer pixels = ReadPixels();
     const bool five_bits = c.masks[0] == 0x7C00;
-    // 255 >> 3 = 31 scales back to 255; 128 >> 3 = 16 to 131; 8 >> 3 = 1 to 8.
-    const PaletteEntry first{63, 32, 2};
+    // Five bits widen by repeating their top bits: 255 >> 3 = 31 gives back
+    // 255; 128 >> 3 = 16 gives 132 (6-bit 33); 8 >> 3 = 1 gives 8.
+    const PaletteEntry first = five_bits ? PaletteEntry{63, 33, 2} : PaletteEntry{63, 32, 2};
     const PaletteEntry second = five_bits ? PaletteEntry{0, 16, 63} : PaletteEntry{0, 16, 62};
     EXPECT_EQ(BmpTrueColourPixel(pixels.Row(0), 0), first) << label;
     EXPECT_EQ(BmpTrueColourPixel(pixels.Row(0), 1), second) << label;
     EXPECT_EQ(BmpTrueColourPixel(pixels.Row(0), 2), PaletteEntry{}) << label << ": past the row";
+  }
+}
+
+TEST(BmpReader, SixteenBitPixelsWidenEachChannelByRepeatingItsTopBits) {
+  // Expected values worked out by hand: a channel of n bits with value v is
+  // v's bits repeated from the top to fill 8 bits, then shifted to 6.
+  struct Case {
+    const char* name;
+    uint32_t compression;
+    std::array<uint32_t, 4> masks;
+    uint16_t pixel;
+    PaletteEntry colour;
+  } cases[] = {
+      {"5-5-5 plain, all full", BmpUncompressed, {}, 0x7FFF, {63, 63, 63}},
+      // 16 = 10000b gives 10000100b = 132, 6-bit 33.
+      {"5-5-5 plain, halves", BmpUncompressed, {}, 0x4210, {33, 33, 33}},
+      {"5-5-5 plain, top bit ignored", BmpUncompressed, {}, 0x8000, {0, 0, 0}},
+      {"5-5-5 masks", BmpBitFields, {0x7C00, 0x03E0, 0x001F, 0}, 0x7C01, {63, 0, 2}},
+      // Green 32 of 6 bits = 100000b gives 10000010b = 130, 6-bit 32.
+      {"5-6-5 masks", BmpBitFields, {0xF800, 0x07E0, 0x001F, 0}, 0x8410, {33, 32, 33}},
+      {"5-6-5, red and blue swapped",
+       BmpBitFields,
+       {0x001F, 0x07E0, 0xF800, 0},
+       0x001F,
+       {63, 0, 0}},
+      // 10 = 1010b gives 10101010b = 170, 6-bit 42; 5 = 0101b gives 85, 21.
+      {"4-4-4", BmpBitFields, {0x0F00, 0x00F0, 0x000F, 0}, 0x0A50, {42, 21, 0}},
+      // 1 bit gives 255; 10 bits keep their top 8 (0x200 -> 128, 6-bit 32).
+      {"1-10-5", BmpBitFields, {0x8000, 0x7FE0, 0x001F, 0}, 0xC001, {63, 32, 2}},
+      // 5 = 101b gives 10110110b = 182, 6-bit 45.
+      {"3 bits at the top", BmpBitFields, {0xE000, 0x1F00, 0x00FF, 0}, 0xA000, {45, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TestBmp bmp;
+    bmp.width = 1;
+    bmp.bits = 16;
+    bmp.compression = c.compression;
+    bmp.masks = c.masks;
+    bmp.pixel_data = {static_cast<uint8_t>(c.pixel), static_cast<uint8_t>(c.pixel >> 8), 0, 0};
+    for (const uint32_t header_size : {40u, 124u}) {
+      bmp.header_size = header_size;
+      const BmpResult opened = Open(BuildBmp(bmp));
+      ASSERT_TRUE(opened.ok()) << c.name << ": " << opened.error;
+      const PixelBuffer pixels = ReadPixels();
+      EXPECT_EQ(BmpTrueColourPixel(pixels.Row(0), 0), c.colour)
+          << c.name << ", header " << header_size;
+    }
+  }
+}
+
+TEST(BmpReader, SixteenBitMasksMustBeSideBySideInsideThePixelAndApart) {
+  struct Case {
+    const char* name;
+    std::array<uint32_t, 4> masks;
+  } cases[] = {
+      // 5-6-5 with the bytes of each mask swapped: green 0xE007 has a hole.
+      {"byte-swapped 5-6-5", {0x00F8, 0xE007, 0x1F00, 0}},
+      {"a hole in red", {0xF001, 0x07E0, 0x001E, 0}},
+      {"red and green overlap", {0xF800, 0x0FE0, 0x001F, 0}},
+      {"red beyond 16 bits", {0x1F0000, 0x07E0, 0x001F, 0}},
+      {"no green", {0xF800, 0, 0x001F, 0}},
+  };
+  for (const Case& c : cases) {
+    TestBmp bmp;
+    bmp.bits = 16;
+    bmp.compression = BmpBitFields;
+    bmp.masks = c.masks;
+    bmp.pixel_data = {0xFF, 0xFF, 0, 0};
+    const BmpResult result = Open(BuildBmp(bmp));
+    EXPECT_EQ(result.error, "BMP: unsupported bit-field masks") << c.name;
+    EXPECT_FALSE(BmpPictureOpen()) << c.name;
   }
 }
 
@@ -327,8 +399,8 @@ TEST(BmpReader, DecodesRunLengthPictures) {
 TEST(BmpReader, RefusesWhatItCannotShowWithAReason) {
   auto good = [] { return BuildBmp(SmallEightBit()); };
   const std::vector<uint8_t> good_file = good();
-  auto with = [&](size_t at, uint32_t value, int bytes) {
-    std::vector<uint8_t> file = good();
+  auto with = [&](size_t at, uint32_t value, int bytes, std::vector<uint8_t> file = {}) {
+    if (file.empty()) file = good();
     if (bytes == 2) testing_bmp::Put16(file, at, value);
     if (bytes == 4) testing_bmp::Put32(file, at, value);
     return file;
@@ -364,13 +436,17 @@ TEST(BmpReader, RefusesWhatItCannotShowWithAReason) {
       {"header size beyond the file", with(14, 0x7FFFFFFF, 4),
        "BMP: the file ends inside its header"},
       {"bit depth 0", with(28, 0, 2), "BMP: unsupported bit depth 0"},
-      {"bit depth 16", with(28, 16, 2), "BMP: unsupported bit depth 16"},
+      {"bit depth 2", with(28, 2, 2), "BMP: unsupported bit depth 2"},
       {"bit depth 65535", with(28, 65535, 2), "BMP: unsupported bit depth 65535"},
       {"colours used 1,000,000", with(46, 1000000, 4),
        "BMP: colour table of 1000000 entries (at most 256)"},
       {"colours used 257", with(46, 257, 4), "BMP: colour table of 257 entries (at most 256)"},
       {"compression 4 (JPEG)", with(30, 4, 4), "BMP: unsupported compression 4"},
       {"compression 6", with(30, 6, 4), "BMP: unsupported compression 6"},
+      // A PNG or JPEG stored in a BMP states depth 0: the compression is
+      // the reason given.
+      {"a PNG inside, depth 0", with(28, 0, 2, with(30, 5, 4)), "BMP: unsupported compression 5"},
+      {"a JPEG inside, depth 0", with(28, 0, 2, with(30, 4, 4)), "BMP: unsupported compression 4"},
       {"RLE4 at 8 bits", with(30, BmpRle4, 4), "BMP: compression 2 with 8 bits per pixel"},
       {"bit fields at 8 bits", with(30, BmpBitFields, 4),
        "BMP: compression 3 with 8 bits per pixel"},

@@ -38,6 +38,10 @@ const Fixture Fixtures[] = {
     {"im_24bit", 124, 24, BmpUncompressed},
     {"im_32bit", 124, 32, BmpBitFields},
     {"im2_24bit", 12, 24, BmpUncompressed},
+    {"im_565", 124, 16, BmpBitFields},
+    {"im_555", 124, 16, BmpBitFields},
+    {"im3_555", 40, 16, BmpUncompressed},  // the pixels of im_555 behind a short header
+    {"im3_565", 40, 16, BmpBitFields},     // the pixels and masks of im_565
     {"pnm_1bit", 40, 1, BmpUncompressed},
     {"pnm_1bit_white_first", 40, 1, BmpUncompressed},
     {"pnm_4bit", 40, 4, BmpUncompressed},

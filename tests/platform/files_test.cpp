@@ -1,11 +1,17 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 namespace mirvolt {
 namespace {
@@ -107,6 +113,50 @@ TEST_F(FilesInFolder, AFileWrittenOverAndCutHoldsOnlyTheNewBytes) {
   std::ifstream in(folder_ / "old.bin", std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, std::string("\x07\x08\x09"));
+}
+
+TEST_F(FilesInFolder, OnlyRegularFilesOpenAndOpeningNeverWaits) {
+  const fs::path fifo = folder_ / "fifo.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socket_path = folder_ / "socket.bmp";
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::ofstream(folder_ / "plain.bmp") << "x";
+  fs::create_directory(folder_ / "folder.bmp");
+
+  struct Case {
+    std::string path;
+    int error;
+  } cases[] = {
+      {fifo.string(), NotRegularFile},       {socket_path.string(), NotRegularFile},
+      {"/dev/null", NotRegularFile},         {(folder_ / "FOLDER.BMP").string(), EISDIR},
+      {(folder_ / "PLAIN.BMP").string(), 0},
+  };
+  for (const auto access : {File::Access::Read, File::Access::ReadWrite}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      // A FIFO without a writer would keep a blocking open waiting: the open
+      // runs aside, and a writer lets it go if it waits.
+      auto opened = std::async(std::launch::async, [&] {
+        File file;
+        return file.Open(c.path, access);
+      });
+      if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the open waits";
+        ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+      }
+      const int error = opened.get();
+      EXPECT_EQ(error, c.error);
+    }
+  }
+  EXPECT_EQ(FileErrorMessage(NotRegularFile), "not a regular file");
+  EXPECT_EQ(FileErrorMessage(ENOENT), std::strerror(ENOENT));
+  ::close(server);
 }
 
 }  // namespace

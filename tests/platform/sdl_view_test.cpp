@@ -100,5 +100,26 @@ TEST(SdlViewTest, PointerIsAnOutlinedArrowClippedToTheFrame) {
   DrawPointer(frame.data(), Width, Height, Pitch, -5, -20);  // wholly outside: nothing
 }
 
+TEST(SdlViewTest, TheCursorImageIsTheArrowWithEachPixelScaledUp) {
+  for (const int scale : {1, 2, 3}) {
+    SCOPED_TRACE(scale);
+    const std::vector<uint32_t> image = PointerImage(scale);
+    const int width = PointerWidth * scale;
+    ASSERT_EQ(image.size(), static_cast<size_t>(width * PointerHeight * scale));
+    // Every image pixel is the arrow's pixel it covers, drawn as DrawPointer
+    // draws it, and transparent where the arrow is.
+    std::vector<uint32_t> arrow(PointerWidth * PointerHeight, 0);
+    DrawPointer(arrow.data(), PointerWidth, PointerHeight, PointerWidth, 0, 0);
+    for (int y = 0; y < PointerHeight * scale; ++y)
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(image[static_cast<size_t>(y * width + x)],
+                  arrow[static_cast<size_t>(y / scale * PointerWidth + x / scale)])
+            << x << ", " << y;
+  }
+  EXPECT_EQ(PointerImage(0), PointerImage(1));  // never smaller than the screen's pixels
+  EXPECT_EQ(PointerImage(2)[0], 0xFF000000u);   // the tip, top left
+  EXPECT_EQ(PointerImage(2)[2], 0u);
+}
+
 }  // namespace
 }  // namespace mirvolt

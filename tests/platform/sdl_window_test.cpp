@@ -1,11 +1,14 @@
 // The real program in a real window on a private X server, driven through
 // the X server as a user's keyboard and mouse would drive it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
+#include "../support/x_cursor.h"
 #include "../support/xvfb_session.h"
 #include "../ui/ui_test_support.h"
+#include "platform/sdl_view.h"
 
 namespace mirvolt {
 namespace {
@@ -20,7 +23,7 @@ TEST(SdlWindow, ShowsTheHeadlessMainScreenPixelForPixelAndAltQEndsIt) {
   ASSERT_EQ(expected.mode, DisplayMode::Colour16);
 
   ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
-  ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
   std::optional<Capture> last;
   const bool same = session.WaitForCapture(
       [&](const Capture& window) {
@@ -50,8 +53,8 @@ TEST(SdlWindow, ShowsTheHeadlessMainScreenPixelForPixelAndAltQEndsIt) {
     return ::testing::AssertionSuccess();
   if (!last) return ::testing::AssertionFailure() << "the window could not be captured";
   const auto difference = xvfb_test::CompareWithScreen(*last, expected);
-  return ::testing::AssertionFailure() << difference.mismatches << " pixels differ; "
-                                       << difference.first;
+  return ::testing::AssertionFailure()
+         << difference.mismatches << " pixels differ; " << difference.first;
 }
 
 // Inside the FLI offset's left button, which adds one to the offset.
@@ -73,7 +76,7 @@ TEST(SdlWindow, EveryClickOfAQuickSeriesCounts) {
   const Framebuffer after_ten = xvfb_test::HeadlessMainScreen(session.Pictures(), taps);
 
   ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
-  ASSERT_TRUE(session.WaitForWindow()) << session.Stderr();
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
   ASSERT_TRUE(ShowsScreen(session, at_start));
   ASSERT_TRUE(session.Move(OffsetLeftX, OffsetLeftY));
   const auto series = [&](const std::string& delay_ms) {
@@ -88,6 +91,82 @@ TEST(SdlWindow, EveryClickOfAQuickSeriesCounts) {
   EXPECT_TRUE(session.Key("alt+q"));
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
+}
+
+TEST(SdlWindow, ThePointerIsTheProgramsArrowAsTheSystemCursorShownAndHiddenWithTheProgram) {
+  XvfbSession session;
+  ASSERT_TRUE(session.Started()) << session.Error();
+  const Framebuffer main_screen = xvfb_test::HeadlessMainScreen(session.Pictures());
+  ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
+  // The start-up hides the pointer until the main screen shows it. The
+  // X server's own pointer starts in the middle of its screen, over the
+  // window.
+  std::optional<xvfb_test::CursorImage> cursor = xvfb_test::ReadCursor(session.Display());
+  ASSERT_TRUE(cursor.has_value());
+  EXPECT_TRUE(cursor->Invisible()) << cursor->width << " x " << cursor->height;
+  ASSERT_TRUE(ShowsScreen(session, main_screen));
+
+  // The arrow at the window's scale (2: 1280 x 960 on this server), its tip
+  // at the pointer.
+  ASSERT_EQ(session.WindowWidth(), 1280);
+  const std::vector<uint32_t> arrow = PointerImage(2);
+  cursor = xvfb_test::ReadCursor(session.Display());
+  ASSERT_TRUE(cursor.has_value());
+  EXPECT_EQ(cursor->width, PointerWidth * 2);
+  EXPECT_EQ(cursor->height, PointerHeight * 2);
+  EXPECT_EQ(cursor->hot_x, 0);
+  EXPECT_EQ(cursor->hot_y, 0);
+  EXPECT_TRUE(cursor->pixels == arrow) << "the cursor is not the program's arrow";
+
+  EXPECT_TRUE(session.Key("alt+q"));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
+}
+
+TEST(SdlWindow, HangUpQuitAndTerminateEndAsAltQDoesAndLeaveNoScratchFolder) {
+  for (const int signal_number : {SIGHUP, SIGQUIT, SIGTERM}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    XvfbSession session;
+    ASSERT_TRUE(session.Started()) << session.Error();
+    ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+    ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
+    ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
+    ASSERT_EQ(session.ScratchFolders().size(), 1u);
+    session.Signal(signal_number);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.TermSignal(), 0);
+    EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
+    EXPECT_EQ(session.Stdout(), "MIRVOLT finished ...\n");
+    EXPECT_EQ(session.Stderr(), "");
+    EXPECT_TRUE(session.ScratchFolders().empty());
+  }
+}
+
+TEST(SdlWindow, ALostDisplayEndsWithOneLineAndLeavesNoScratchFolder) {
+  // The X server killed, and the window's connection closed from outside
+  // (xdotool windowkill, as xkill does).
+  for (const bool kill_server : {true, false}) {
+    SCOPED_TRACE(kill_server ? "X server killed" : "window killed");
+    XvfbSession session;
+    ASSERT_TRUE(session.Started()) << session.Error();
+    ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+    ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
+    ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
+    ASSERT_EQ(session.ScratchFolders().size(), 1u);
+    if (kill_server) {
+      session.KillServer();
+    } else {
+      const auto killed = session.Xdotool({"windowkill", session.WindowId()});
+      ASSERT_TRUE(killed.finished && killed.exit_code == 0);
+    }
+    ASSERT_TRUE(session.WaitForExit()) << session.Diagnostics();
+    EXPECT_EQ(session.TermSignal(), 0);
+    EXPECT_NE(session.ExitCode(), 0);
+    EXPECT_EQ(session.Stdout(), "");
+    EXPECT_EQ(session.Stderr(), "mirvolt: lost the connection to the display\n");
+    EXPECT_TRUE(session.ScratchFolders().empty());
+  }
 }
 
 }  // namespace

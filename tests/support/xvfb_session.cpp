@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include "../ui/ui_test_support.h"
 #include "app/program.h"
 #include "platform/devices.h"
 #include "platform/headless_backend.h"
 #include "platform/sdl_view.h"
-#include "../ui/ui_test_support.h"
 
 extern char** environ;
 
@@ -188,8 +188,8 @@ XvfbSession::XvfbSession() {
     error_ = "cannot make a pipe";
     return;
   }
-  std::vector<std::string> args = {"Xvfb",   "-displayfd", std::to_string(pipe_fds[1]),
-                                   "-screen", "0",          ServerScreen,
+  std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(pipe_fds[1]),
+                                   "-screen",   "0",          ServerScreen,
                                    "-nolisten", "tcp"};
   auto argv = Pointers(args);
   const std::string log = (root_ / "xvfb.log").string();
@@ -251,8 +251,8 @@ std::vector<fs::path> XvfbSession::ScratchFolders() const {
 
 std::vector<std::string> XvfbSession::Environment(const std::vector<std::string>& extra) const {
   std::vector<std::string> env;
-  const std::vector<std::string> replaced = {"DISPLAY=", "TMPDIR=", "XDG_CACHE_HOME=",
-                                             "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+  const std::vector<std::string> replaced = {
+      "DISPLAY=", "TMPDIR=", "XDG_CACHE_HOME=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
     bool keep = true;
@@ -375,8 +375,8 @@ bool XvfbSession::WaitForWindow(int timeout_ms) {
 }
 
 std::pair<int, int> XvfbSession::WindowPoint(int screen_x, int screen_y) const {
-  const ScreenPoint at = ScreenToWindow(screen_x, screen_y,
-                                        PictureArea(window_width_, window_height_), 640, 480);
+  const ScreenPoint at =
+      ScreenToWindow(screen_x, screen_y, PictureArea(window_width_, window_height_), 640, 480);
   return {at.x, at.y};
 }
 
@@ -433,6 +433,19 @@ bool XvfbSession::WaitForExit(int timeout_ms) {
   exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   term_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return true;
+}
+
+std::string XvfbSession::Diagnostics() const {
+  std::string text = "display " + display_ + "; program ";
+  if (program_pid_ <= 0)
+    text += "not started";
+  else if (!exited_)
+    text += "running";
+  else if (term_signal_ != 0)
+    text += "ended by signal " + std::to_string(term_signal_);
+  else
+    text += "exited with code " + std::to_string(exit_code_);
+  return text + "\nstderr: " + Stderr() + "\nXvfb: " + ReadFile(root_ / "xvfb.log");
 }
 
 std::string XvfbSession::Stdout() const { return ReadFile(root_ / "stdout.txt"); }

@@ -117,6 +117,9 @@ class XvfbSession {
   int TermSignal() const { return term_signal_; }
   std::string Stdout() const;
   std::string Stderr() const;
+  // What a failing test should show: how the program ended, if it did, its
+  // standard error and the X server's log.
+  std::string Diagnostics() const;
 
   // Kills the X server at once, as a crash or a closed session would.
   void KillServer();

@@ -317,6 +317,14 @@ TEST_F(SelectorRun, ALongNameIsReturnedWholeButCutAtTheEdgeOfTheList) {
   EXPECT_EQ(list_checks_.size(), 1u);
 }
 
+TEST_F(SelectorRun, AByteWithoutGlyphShowsAsAQuestionMarkButTheNameStaysWhole) {
+  const std::string odd = std::string("caf\xE9") + "\x01" + "x";
+  MakeFiles({odd + ".koa", "plain.koa"});
+  const std::vector<std::string> shown = {"caf??x", "plain"};
+  EXPECT_EQ(Select("*.KOA", Join({{Expect(shown, 1, 1)}, Type(KeyEnter)})), odd);
+  EXPECT_EQ(list_checks_.size(), 1u);
+}
+
 TEST_F(SelectorRun, EveryNameIsListedBeyondTwelveHundred) {
   const auto n = Numbered(1300);
   EXPECT_EQ(Select("*.KOA", Join({TypeExtended(KeyEnd),
