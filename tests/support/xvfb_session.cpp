@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -181,55 +182,65 @@ XvfbSession::XvfbSession() {
   fs::create_directories(Pictures());
   fs::create_directories(TmpDir());
 
-  // Xvfb picks a free display itself and writes its number to the pipe once
-  // it accepts connections, so sessions can run side by side.
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) {
-    error_ = "cannot make a pipe";
-    return;
-  }
-  std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(pipe_fds[1]),
-                                   "-screen",   "0",          ServerScreen,
-                                   "-nolisten", "tcp"};
-  auto argv = Pointers(args);
+  // Each session takes a display number of its own at random from a wide
+  // range, not the lowest free one: a server of another session that is just
+  // ending on a low number can still remove the socket of a new server on
+  // that number. Xvfb writes the number to the pipe once it accepts
+  // connections; a number in use makes it end at once, and another is tried.
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<int> numbers(100, 29999);
   const std::string log = (root_ / "xvfb.log").string();
-  server_pid_ = ::fork();
-  if (server_pid_ == 0) {
-    ::close(pipe_fds[0]);
-    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log_fd >= 0) {
-      ::dup2(log_fd, 1);
-      ::dup2(log_fd, 2);
+  for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) {
+      error_ = "cannot make a pipe";
+      return;
     }
-    // Its own process group, so that a terminal's signals aimed at the
-    // tests never reach it.
-    ::setpgid(0, 0);
-    ::execvp("Xvfb", argv.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  if (server_pid_ < 0) {
+    const std::string wanted = ":" + std::to_string(numbers(random));
+    std::vector<std::string> args = {"Xvfb",     wanted, "-displayfd", std::to_string(pipe_fds[1]),
+                                     "-screen",  "0",    ServerScreen, "-nolisten",
+                                     "tcp"};
+    auto argv = Pointers(args);
+    server_pid_ = ::fork();
+    if (server_pid_ == 0) {
+      ::close(pipe_fds[0]);
+      const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log_fd >= 0) {
+        ::dup2(log_fd, 1);
+        ::dup2(log_fd, 2);
+      }
+      // Its own process group, so that a terminal's signals aimed at the
+      // tests never reach it.
+      ::setpgid(0, 0);
+      ::execvp("Xvfb", argv.data());
+      ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    if (server_pid_ < 0) {
+      ::close(pipe_fds[0]);
+      error_ = "cannot start Xvfb";
+      return;
+    }
+    std::string number;
+    const auto start = Clock::now();
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    while (MsSince(start) < 15000) {
+      if (::poll(&ready, 1, 100) > 0) {
+        char c = 0;
+        const ssize_t got = ::read(pipe_fds[0], &c, 1);
+        if (got <= 0 || c == '\n') break;
+        number += c;
+      }
+    }
     ::close(pipe_fds[0]);
-    error_ = "cannot start Xvfb";
-    return;
-  }
-  std::string number;
-  const auto start = Clock::now();
-  pollfd ready{pipe_fds[0], POLLIN, 0};
-  while (MsSince(start) < 15000) {
-    if (::poll(&ready, 1, 100) > 0) {
-      char c = 0;
-      const ssize_t got = ::read(pipe_fds[0], &c, 1);
-      if (got <= 0 || c == '\n') break;
-      number += c;
+    if (!number.empty()) {
+      display_ = ":" + number;
+    } else {
+      StopServer(SIGTERM);
     }
   }
-  ::close(pipe_fds[0]);
-  if (number.empty()) {
-    error_ = "Xvfb did not start: " + ReadFile(log);
-    return;
-  }
-  display_ = ":" + number;
+  if (display_.empty()) error_ = "Xvfb did not start: " + ReadFile(log);
 }
 
 XvfbSession::~XvfbSession() {
