@@ -63,11 +63,13 @@ int RunConverter(const fs::path& output, int count) {
 }
 
 void ConvertPictures(benchmark::State& state, int count) {
+  // The outputs go into a folder that is there already, as they do for a
+  // user; what one run wrote is removed before the next.
   const fs::path output = Pictures().root / "koala";
+  fs::create_directories(output);
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(output);
-    fs::create_directory(output);
+    for (const auto& entry : fs::directory_iterator(output)) fs::remove(entry.path());
     state.ResumeTiming();
     if (RunConverter(output, count) != 0) state.SkipWithError("mirvolt-convert failed");
   }
