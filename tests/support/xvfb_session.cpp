@@ -187,6 +187,9 @@ XvfbSession::XvfbSession() {
   // ending on a low number can still remove the socket of a new server on
   // that number. Xvfb writes the number to the pipe once it accepts
   // connections; a number in use makes it end at once, and another is tried.
+  // With -noreset the server never starts over when its last client leaves,
+  // so a program that opens the display twice in a row (SDL probes it
+  // first) never meets a server that is resetting.
   std::random_device seed;
   std::mt19937 random(seed());
   std::uniform_int_distribution<int> numbers(100, 29999);
@@ -200,7 +203,7 @@ XvfbSession::XvfbSession() {
     const std::string wanted = ":" + std::to_string(numbers(random));
     std::vector<std::string> args = {"Xvfb",     wanted, "-displayfd", std::to_string(pipe_fds[1]),
                                      "-screen",  "0",    ServerScreen, "-nolisten",
-                                     "tcp"};
+                                     "tcp",      "-noreset"};
     auto argv = Pointers(args);
     server_pid_ = ::fork();
     if (server_pid_ == 0) {
