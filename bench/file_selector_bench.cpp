@@ -13,7 +13,8 @@ namespace {
 // a few punctuation marks, many sharing their first characters, as the
 // pictures of one folder often do.
 std::vector<std::string> MakeNames(size_t count) {
-  static constexpr char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+  static constexpr char characters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
   std::mt19937 random(1984);
   std::uniform_int_distribution<size_t> pick(0, sizeof characters - 2);
   std::uniform_int_distribution<size_t> length(1, 24);

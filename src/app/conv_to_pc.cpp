@@ -34,9 +34,13 @@ constexpr std::string_view BmpExtension = ".BMP";
 
 }  // namespace
 
+std::vector<uint8_t> ViewerPictureBmp(uint16_t choice) {
+  return ViewerFrameBmp(Screen(), KindShownBy(choice));
+}
+
 void KeepViewerPicture(uint16_t choice) {
   kept = {};
-  std::vector<uint8_t> bmp = ViewerFrameBmp(Screen(), KindShownBy(choice));
+  std::vector<uint8_t> bmp = ViewerPictureBmp(choice);
   if (bmp.empty()) return;
   kept.base = choice == ChoiceCurrent ? App.PictureName : App.ViewerFileName;
   kept.bmp = std::move(bmp);

@@ -10,8 +10,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mirvolt {
+
+// The BMP of the picture now on the viewer's screen, shown by the SHOW
+// COMMODORE entry `choice`; empty when the viewer's screen is not set.
+std::vector<uint8_t> ViewerPictureBmp(uint16_t choice);
 
 // Keeps the picture now on the viewer's screen, shown by the SHOW COMMODORE
 // entry `choice`, as a BMP to be written. The name it will carry is the

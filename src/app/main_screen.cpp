@@ -106,10 +106,8 @@ void ShowConvertSwitch() {
 
 // After a picture could not be loaded: the reason is shown, and the program
 // goes on with no picture, both panels and the name label empty.
-void ForgetPicture(std::string_view reason) {
-  std::string heading = "Cannot load ";
-  heading += PictureFilePath();
-  ShowFileMessage(heading, reason);
+void ForgetPicture(const ConversionResult& failure) {
+  ShowFileMessage(failure.heading, failure.error);
   App.PictureName = std::string(NoName);
   App.PictureFileName.clear();
   HideMouse();
@@ -318,9 +316,7 @@ void ToggleFliMarkers() {
   ShowMouse();
 }
 
-void DrawLogoCorner(uint8_t picture) {
-  ShowStoredPicture(LogoX, LogoY, PanelBackground, picture);
-}
+void DrawLogoCorner(uint8_t picture) { ShowStoredPicture(LogoX, LogoY, PanelBackground, picture); }
 
 void ToggleLogo() {
   App.LogoPicture = App.LogoPicture == 1 ? 2 : 1;
@@ -335,17 +331,23 @@ void ClearPanels() {
   Bar(ConvertedClearLeft, ConvertedClearTop, ConvertedClearRight, ConvertedClearBottom);
 }
 
-void LoadPicture() {
+ConversionResult DrawPicture() {
   ClearPanels();
   BmpResult result = OpenBmpPicture();
   if (result.ok()) {
     BuildColourMap();
     result = DrawOriginalPanel();
   }
+  if (result.ok()) return {};
+  return {"Cannot load " + PictureFilePath(), result.error};
+}
+
+void LoadPicture() {
+  const ConversionResult loaded = DrawPicture();
   // The caller hid the pointer for the load; the message box below wants it
   // shown.
   ShowMouse();
-  if (!result.ok()) ForgetPicture(result.error);
+  if (!loaded.ok()) ForgetPicture(loaded);
   App.ConvertedFormat = FormatRedo;
   // The panel was cleared, so this draws the markers on the new picture.
   if (App.FliMarkersShown) ToggleFliMarkers();
@@ -368,9 +370,9 @@ void RefitPicture() {
   LoadPicture();
 }
 
-void DispatchConversion() {
+ConversionResult ConvertWhenDue() {
   if (App.ConvertOn != 1 || App.ConvertedFormat == App.TargetFormat || App.PictureName == NoName)
-    return;
+    return {};
   // The converters read the panel back: the markers must not be in it.
   if (App.FliMarkersShown) ToggleFliMarkers();
   const Converter converter = ConverterFor(App.ConversionMode, App.TargetFormat);
@@ -384,11 +386,16 @@ void DispatchConversion() {
     Bar(ConvertedClearLeft, ConvertedClearTop, ConvertedClearRight, ConvertedClearBottom);
     ShowMouse();
     App.ConvertedFormat = FormatRedo;
-    ShowFileMessage(result.heading, result.error);
-    return;
+    return result;
   }
   App.ConvertedFormat = App.TargetFormat;
   App.ConvertedMode = App.ConversionMode;
+  return {};
+}
+
+void DispatchConversion() {
+  const ConversionResult result = ConvertWhenDue();
+  if (!result.ok()) ShowFileMessage(result.heading, result.error);
 }
 
 void ShowSaveNotice() {

@@ -75,8 +75,10 @@ void OpenPicture();
 // Loads the picture again after "Fit picture" was switched, so that it is
 // placed the new way (and converted again when conversion is on).
 void RefitPicture();
-// Runs the converter the settings call for, when a conversion is due.
+// Runs the converter the settings call for, when a conversion is due; a
+// converter's failure is shown in a message box.
 void DispatchConversion();
+
 // The notice for Save and for showing the current conversion when there is
 // nothing to save or show.
 void ShowSaveNotice();
@@ -100,5 +102,14 @@ struct ConverterTable {
 extern ConverterTable Converters;
 // Puts the program's own converters back into the table.
 void ResetConverters();
+
+// The two halves of the load sequence with their failures as values, for
+// the batch converter, which reports them itself instead of in a box.
+// DrawPicture clears both panels and draws App.PictureName into the
+// original panel; on failure the heading names the file ("Cannot load
+// SUNSET.BMP") and the picture's state is left to the caller.
+ConversionResult DrawPicture();
+// DispatchConversion without the box: nothing when no conversion is due.
+ConversionResult ConvertWhenDue();
 
 }  // namespace mirvolt

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "state/app_state.h"
 #include "platform/devices.h"
 #include "platform/fatal.h"
 #include "platform/graphics.h"
 #include "platform/scratch.h"
+#include "state/app_state.h"
 #include "ui/events.h"
 
 namespace mirvolt {
@@ -33,7 +33,8 @@ void StartupSlide(const std::vector<std::string>& lines) {
   const int64_t start = NowMs();
   for (;;) {
     const int64_t elapsed = NowMs() - start;
-    const auto step = static_cast<int>(std::min<int64_t>(SlideRows, elapsed * SlideRows / SlideDurationMs));
+    const auto step =
+        static_cast<int>(std::min<int64_t>(SlideRows, elapsed * SlideRows / SlideDurationMs));
     ShowTextPageShifted(step);
     if (step >= SlideRows) break;
     WaitForInput(NowMs() + SlideFrameMs);

@@ -37,17 +37,19 @@ bool UserAllowsReplacing(const std::string& name) {
 
 std::string SavedFileName() { return App.PictureName + std::string(SavedExtension(KindToSave())); }
 
-void SaveConversion() {
-  const std::string name = SavedFileName();
+PictureFileResult ComposeShownConversion() {
   const std::optional<SavedKind> kind = SavedKindOf(App.ConvertedMode, App.ConvertedFormat);
   if (!kind || !App.ConversionFilesWhole) {
     // What the screen shows never reached the scratch files whole, so a
     // file made from them would not be the picture the user sees.
-    ShowFileMessage("Cannot save " + name, "The conversion could not be written whole");
-    return;
+    return {{}, "Cannot save " + SavedFileName(), "The conversion could not be written whole"};
   }
+  return ComposeSavedFile(*kind, App.BackgroundColour);
+}
 
-  const PictureFileResult file = ComposeSavedFile(*kind, App.BackgroundColour);
+void SaveConversion() {
+  const std::string name = SavedFileName();
+  const PictureFileResult file = ComposeShownConversion();
   if (!file.ok()) {
     ShowFileMessage(file.heading, file.error);
     return;

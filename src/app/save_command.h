@@ -5,11 +5,18 @@
 
 #include <string>
 
+#include "commodore/picture_files.h"
+
 namespace mirvolt {
 
 // The file the conversion on the screen is saved as: App.PictureName and
 // the extension of its kind (".KOA", ".FLI" or ".HIR").
 std::string SavedFileName();
+
+// The bytes of the file Save writes for the conversion on the screen; when
+// there is none to write (no finished conversion, scratch files not written
+// whole, or unreadable), the heading and the reason of Save's message box.
+PictureFileResult ComposeShownConversion();
 
 // Saves the conversion, each outcome in a message box of the main screen:
 // the file written; a file of that name exists (letter case aside) and

@@ -1,0 +1,196 @@
+#include "app/batch_convert.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <vector>
+
+#include "app/conv_to_pc.h"
+#include "app/main_screen.h"
+#include "app/save_command.h"
+#include "commodore/picture_files.h"
+#include "commodore/viewer_display.h"
+#include "commodore/viewer_loaders.h"
+#include "commodore/viewer_renderers.h"
+#include "platform/devices.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/headless_backend.h"
+#include "platform/scratch.h"
+#include "platform/whole_file.h"
+#include "state/app_state.h"
+#include "ui/events.h"
+#include "ui/menu.h"
+
+namespace mirvolt {
+namespace {
+
+// No script: a wait for input would never end, so the backend ends it at
+// once, which a batch reports as a failure instead of hanging.
+HeadlessBackend* session_backend = nullptr;
+
+BatchOutcome Refused(std::string reason) {
+  return {BatchOutcome::Kind::Refused, std::move(reason)};
+}
+
+// A message box's two parts on one line.
+std::string Heading(const std::string& heading, const std::string& reason) {
+  return heading.empty() ? reason : heading + ": " + reason;
+}
+
+// The BMP picture of `job`, loaded and converted as the main screen does.
+PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
+  App.ConversionMode = options.mode;
+  App.TargetFormat = options.format;
+  App.FliOffset = options.fli_offset;
+  App.ConvertOn = 1;
+  App.FliMarkersShown = 0;
+  App.PictureName = job.stem;
+  HideMouse();
+  ConversionResult result = DrawPicture();
+  ShowMouse();
+  if (!result.ok()) return {{}, result.heading, result.error};
+  App.ConvertedFormat = FormatRedo;
+  result = ConvertWhenDue();
+  if (!result.ok()) return {{}, result.heading, result.error};
+  // The bytes Save writes for the conversion now on the screen.
+  return ComposeShownConversion();
+}
+
+// The viewer's way to each Commodore kind: the SHOW COMMODORE entry that
+// shows it and its loader.
+struct CommodoreShow {
+  InputKind kind;
+  uint16_t choice;
+  ViewerOutcome (*show)(std::string_view file_name);
+  std::string_view what;  // for the refusal
+};
+constexpr CommodoreShow CommodoreShows[] = {
+    {InputKind::Koala, ChoiceKoala, ShowKoalaFile, "Koala"},
+    {InputKind::ArtStudio, ChoiceArtStudio, ShowArtStudioFile, "Advanced Art Studio"},
+    {InputKind::Fli, ChoiceFli, ShowFliFile, "FLI"},
+    {InputKind::Hires, ChoiceHires, ShowHiresFile, "hires"},
+};
+
+// The Commodore picture of `job`, shown by the viewer as its SHOW COMMODORE
+// entry shows it and kept as Conv. to PC keeps it.
+PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
+  const auto* show = std::find_if(std::begin(CommodoreShows), std::end(CommodoreShows),
+                                  [&](const CommodoreShow& s) { return s.kind == job.kind; });
+  const std::string heading = "Cannot show " + job.file_name;
+  // Each picture starts from cleared viewer buffers, so that nothing of the
+  // one before shows through, whichever process converts it.
+  ResetViewerBuffers();
+  App.ConvToPcFlag = 1;  // the loaders then leave the waiting to the caller
+  const ViewerOutcome outcome = show->show(job.file_name);
+  PictureFileResult result;
+  if (!outcome.ok()) {
+    result = {{}, outcome.heading, outcome.error};
+  } else if (outcome.refused) {
+    // The viewer showed "No GFX files selected", and Conv. to PC writes
+    // nothing for such a file; a batch says why.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(ResolvePath(job.file_name), error);
+    result = {{},
+              heading,
+              "No GFX files selected: " +
+                  (error ? std::string("its size") : std::to_string(size) + " bytes") +
+                  " is no size of a " + std::string(show->what) + " picture"};
+  } else {
+    result.bytes = ViewerPictureBmp(show->choice);
+    if (result.bytes.empty()) result = {{}, heading, "the viewer showed no picture"};
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string OpenBatchSession() {
+  static HeadlessBackend backend;
+  session_backend = &backend;
+  SetBackend(session_backend);
+  ResetDevices();
+  ResetEventState();
+  ResetApplicationState();
+  ResetConverters();
+  try {
+    CreateScratchFolder();
+  } catch (const FatalError& error) {
+    SetBackend(nullptr);
+    return FatalLine(error);
+  }
+  InitGraph(DisplayMode::Colour16);
+  SetCommodorePalette();
+  ReadDisplayPalette();
+  DrawMainScreen();
+  return {};
+}
+
+void CloseBatchSession() {
+  // The folder goes with every scratch file in it.
+  RemoveScratchFolder();
+  SetBackend(nullptr);
+}
+
+BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
+  if (!job.refusal.empty()) return Refused(job.refusal);
+  // An existing output, in any letter case, is kept unless replacing was
+  // asked for; then it is replaced under its own name, so that no two files
+  // differ only in case.
+  const bool existing = !job.existing_output.empty();
+  const std::string target_name = existing ? job.existing_output : job.output_name;
+  const std::string target = job.output_folder + "/" + target_name;
+  const std::string shown = BesidePath(job.output_shown, target_name);
+  if (existing && !options.force) return {BatchOutcome::Kind::Kept, shown};
+  if (::chdir(job.folder.c_str()) != 0)
+    return Refused("cannot open its folder: " + std::string(std::strerror(errno)));
+
+  PictureFileResult file;
+  try {
+    if (job.kind == InputKind::PcPicture) {
+      file = ConvertPcPicture(job, options);
+    } else {
+      file = ConvertCommodorePicture(job);
+    }
+  } catch (const FatalError& error) {
+    file = {{}, "", FatalLine(error)};
+  } catch (const QuitRequested&) {
+    ResetDevices();
+    file = {{}, "Cannot convert " + job.file_name, "the conversion waited for input"};
+  }
+  // Back to the main screen after the viewer, also when a picture failed
+  // there, so that the next picture is drawn where the program draws it.
+  if (CurrentMode() != DisplayMode::Colour16) {
+    InitGraph(DisplayMode::Colour16);
+    SetCommodorePalette();
+    RestoreScreenStrips();
+  }
+  if (!file.ok()) return Refused(Heading(file.heading, file.error));
+
+  // Whole or not at all, as Save writes; without --force a file that
+  // appeared meanwhile under that name is kept, never replaced.
+  const int error =
+      WriteFileWhole(target, file.bytes, existing ? ExistingTarget::Replace : ExistingTarget::Keep);
+  if (error == EEXIST && !existing) return {BatchOutcome::Kind::Kept, shown};
+  if (error != 0) return Refused(Heading("Cannot write " + target_name, std::strerror(error)));
+  return {BatchOutcome::Kind::Written, shown};
+}
+
+std::string OutcomeLine(const BatchJob& job, const BatchOutcome& outcome) {
+  switch (outcome.kind) {
+    case BatchOutcome::Kind::Written:
+      return outcome.text;
+    case BatchOutcome::Kind::Kept:
+      return "mirvolt-convert: " + outcome.text + " exists, kept (--force replaces it)";
+    case BatchOutcome::Kind::Refused:
+      break;
+  }
+  return "mirvolt-convert: " + job.input + ": " + outcome.text;
+}
+
+}  // namespace mirvolt

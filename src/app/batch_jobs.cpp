@@ -1,0 +1,188 @@
+#include "app/batch_jobs.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "commodore/picture_files.h"
+#include "platform/files.h"
+
+namespace mirvolt {
+namespace {
+
+struct KindByExtension {
+  std::string_view extension;
+  InputKind kind;
+};
+
+constexpr KindByExtension Kinds[] = {
+    {"bmp", InputKind::PcPicture}, {"koa", InputKind::Koala},     {"kla", InputKind::Koala},
+    {"pic", InputKind::ArtStudio}, {"ocp", InputKind::ArtStudio}, {"mpic", InputKind::ArtStudio},
+    {"fli", InputKind::Fli},       {"hir", InputKind::Hires},     {"hbm", InputKind::Hires},
+};
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// The folder part of a path as written ("" when it has none) and its last part.
+std::pair<std::string_view, std::string_view> SplitInput(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The folder's absolute path with links resolved, or the system's message.
+bool AbsoluteFolder(std::string_view folder, std::string& absolute) {
+  char resolved[PATH_MAX];
+  const std::string name = folder.empty() ? std::string(".") : std::string(folder);
+  if (::realpath(name.c_str(), resolved) == nullptr) {
+    absolute = std::strerror(errno);
+    return false;
+  }
+  absolute = resolved;
+  return true;
+}
+
+// The names in each folder, read once.
+class FolderListings {
+ public:
+  const std::vector<std::string>& Names(const std::string& folder) {
+    auto [at, fresh] = listings_.try_emplace(folder);
+    if (fresh) {
+      if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) at->second.emplace_back(entry->d_name);
+        ::closedir(dir);
+      }
+    }
+    return at->second;
+  }
+  // The entry named `name` in any letter case, the exact one first, as the
+  // file services resolve names; empty when there is none.
+  std::string Find(const std::string& folder, std::string_view name) {
+    const auto& names = Names(folder);
+    for (const auto& entry : names)
+      if (entry == name) return entry;
+    for (const auto& entry : names)
+      if (SameNameIgnoringCase(entry, name)) return entry;
+    return {};
+  }
+
+ private:
+  std::map<std::string, std::vector<std::string>> listings_;
+};
+
+// The load sequence opens the picture's name plus ".BMP", resolved without
+// regard to letter case; a reason when that would read another file than
+// the one given.
+std::string ReadsAnotherFile(FolderListings& listings, const BatchJob& job) {
+  const std::string opened = job.stem + ".BMP";
+  if (job.file_name == opened) return {};
+  for (const auto& entry : listings.Names(job.folder)) {
+    if (entry != job.file_name && SameNameIgnoringCase(entry, opened))
+      return "its name differs only in letter case from " + entry +
+             ", which the program would read in its place";
+  }
+  return {};
+}
+
+// Names compared as the file services compare them.
+std::string Key(const std::string& folder, std::string_view name) {
+  return folder + "/" + Lower(name);
+}
+
+}  // namespace
+
+InputKind InputKindOf(std::string_view file_name) {
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return InputKind::Unknown;
+  const std::string extension = Lower(file_name.substr(dot + 1));
+  for (const auto& entry : Kinds)
+    if (entry.extension == extension) return entry.kind;
+  return InputKind::Unknown;
+}
+
+std::string_view CommodoreExtension(uint8_t mode, uint8_t format) {
+  // Named as Save names the conversion these settings make.
+  return SavedExtension(SavedKindOf(mode, format).value_or(SavedKind::Koala));
+}
+
+std::string BesidePath(std::string_view path, std::string_view name) {
+  return std::string(SplitInput(path).first) + std::string(name);
+}
+
+std::vector<BatchJob> PlanJobs(const BatchOptions& options) {
+  std::vector<BatchJob> jobs;
+  std::string output_folder;
+  std::string output_folder_error;
+  const bool separate_output = !options.output_directory.empty();
+  if (separate_output && !AbsoluteFolder(options.output_directory, output_folder))
+    output_folder_error =
+        "cannot use the output folder " + options.output_directory + ": " + output_folder;
+
+  FolderListings listings;
+  for (const auto& input : options.inputs) {
+    BatchJob job;
+    job.input = input;
+    const auto [folder, file_name] = SplitInput(input);
+    job.file_name = std::string(file_name);
+    job.kind = InputKindOf(file_name);
+    const size_t dot = file_name.rfind('.');
+    job.stem = std::string(dot == std::string_view::npos ? file_name : file_name.substr(0, dot));
+    if (job.kind == InputKind::Unknown) {
+      job.refusal =
+          "not a picture this program reads: .BMP, or .KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM";
+    } else if (std::string error; !AbsoluteFolder(folder, error)) {
+      job.refusal = "cannot open its folder: " + error;
+    } else {
+      job.folder = std::move(error);
+      if (job.kind == InputKind::PcPicture) job.refusal = ReadsAnotherFile(listings, job);
+    }
+    job.output_name = job.stem + std::string(job.kind == InputKind::PcPicture
+                                                 ? CommodoreExtension(options.mode, options.format)
+                                                 : ".BMP");
+    if (separate_output) {
+      job.output_folder = output_folder;
+      std::string shown = options.output_directory;
+      if (shown.back() != '/') shown += '/';
+      job.output_shown = shown + job.output_name;
+      if (job.refusal.empty()) job.refusal = output_folder_error;
+    } else {
+      job.output_folder = job.folder;
+      job.output_shown = BesidePath(input, job.output_name);
+    }
+    jobs.push_back(std::move(job));
+  }
+
+  // Two jobs of one run never write one file: the first keeps it, a later
+  // one is refused, so that which of them wins is never left to timing. And
+  // a replacing run never writes over one of its own inputs, which another
+  // conversion may be reading.
+  std::map<std::string, const BatchJob*> inputs, outputs;
+  for (const auto& job : jobs)
+    if (job.refusal.empty()) inputs.emplace(Key(job.folder, job.file_name), &job);
+  for (auto& job : jobs) {
+    if (!job.refusal.empty()) continue;
+    const std::string key = Key(job.output_folder, job.output_name);
+    if (const auto earlier = outputs.find(key); earlier != outputs.end()) {
+      job.refusal = job.output_shown + " is also the output of " + earlier->second->input;
+      continue;
+    }
+    if (const auto source = inputs.find(key); options.force && source != inputs.end()) {
+      job.refusal = job.output_shown + " would replace the input " + source->second->input;
+      continue;
+    }
+    outputs.emplace(key, &job);
+    job.existing_output = listings.Find(job.output_folder, job.output_name);
+  }
+  return jobs;
+}
+
+}  // namespace mirvolt

@@ -1,0 +1,219 @@
+#include "app/batch_options.h"
+
+#include <charconv>
+#include <optional>
+
+#include "app/main_screen.h"
+
+#ifndef MIRVOLT_VERSION
+#define MIRVOLT_VERSION "1.0"
+#endif
+
+namespace mirvolt {
+namespace {
+
+// Largest worker count accepted; more processes than this only cost memory.
+constexpr int MaxJobs = 256;
+
+struct Named {
+  std::string_view name;
+  uint8_t value;
+};
+
+// The treatments by the names people type for them.
+constexpr Named Treatments[] = {
+    {"color", ModeColour},   {"colour", ModeColour}, {"grey", ModeGreyScale},
+    {"gray", ModeGreyScale}, {"bw", ModeBlackWhite},
+};
+constexpr Named Formats[] = {{"koala", FormatMultiColour}, {"fli", FormatFli}};
+
+std::optional<uint8_t> Lookup(std::span<const Named> table, std::string_view name) {
+  for (const auto& entry : table)
+    if (entry.name == name) return entry.value;
+  return std::nullopt;
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size())
+    return std::nullopt;
+  return value;
+}
+
+// The options that take a value, by both their names.
+enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs };
+
+struct OptionName {
+  char short_name;  // 0 when there is none
+  std::string_view long_name;
+  Valued valued;
+};
+
+constexpr OptionName Options[] = {
+    {'t', "treatment", Valued::Treatment}, {'f', "format", Valued::Format},
+    {0, "fli-offset", Valued::FliOffset},  {'o', "output", Valued::Output},
+    {'j', "jobs", Valued::Jobs},           {0, "force", Valued::None},
+    {'q', "quiet", Valued::None},          {'h', "help", Valued::None},
+    {0, "version", Valued::None},
+};
+
+const OptionName* FindShort(char name) {
+  for (const auto& option : Options)
+    if (option.short_name == name) return &option;
+  return nullptr;
+}
+
+const OptionName* FindLong(std::string_view name) {
+  for (const auto& option : Options)
+    if (option.long_name == name) return &option;
+  return nullptr;
+}
+
+// Takes the value of one option into `options`; a sentence when it is bad.
+std::string TakeValue(Valued valued, std::string_view value, BatchOptions& options) {
+  switch (valued) {
+    case Valued::Treatment:
+      if (const auto mode = Lookup(Treatments, value)) {
+        options.mode = *mode;
+        return {};
+      }
+      return "unknown treatment '" + std::string(value) + "' (color, grey or bw)";
+    case Valued::Format:
+      if (const auto format = Lookup(Formats, value)) {
+        options.format = *format;
+        return {};
+      }
+      return "unknown format '" + std::string(value) + "' (koala or fli)";
+    case Valued::FliOffset:
+      if (const auto offset = WholeNumber(value);
+          offset && *offset >= 0 && *offset <= FliOffsetLimit) {
+        options.fli_offset = static_cast<uint8_t>(*offset);
+        return {};
+      }
+      return "FLI offset '" + std::string(value) + "' is not a number from 0 to 24";
+    case Valued::Output:
+      if (value.empty()) return "the output folder has no name";
+      options.output_directory = std::string(value);
+      return {};
+    case Valued::Jobs:
+      if (const auto jobs = WholeNumber(value); jobs && *jobs >= 1 && *jobs <= MaxJobs) {
+        options.jobs = *jobs;
+        return {};
+      }
+      return "job count '" + std::string(value) + "' is not a number from 1 to 256";
+    case Valued::None:
+      break;
+  }
+  return {};
+}
+
+// Carries out an option without a value; false when it ends the parsing
+// with an answer of its own (help, version).
+bool TakeFlag(const OptionName& option, CommandLine& line) {
+  if (option.long_name == "force") line.options.force = true;
+  if (option.long_name == "quiet") line.options.quiet = true;
+  if (option.long_name == "help") line.action = CommandLine::Action::Help;
+  if (option.long_name == "version") line.action = CommandLine::Action::Version;
+  return line.action == CommandLine::Action::Convert;
+}
+
+CommandLine UsageError(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::UsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string> args) {
+  CommandLine line;
+  bool options_ended = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      line.options.inputs.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    // The value of an option: the rest of this word, or the next word.
+    auto value_of = [&](std::string_view rest, std::string_view shown,
+                        std::string& error) -> std::optional<std::string_view> {
+      if (!rest.empty()) return rest;
+      if (i + 1 < args.size()) return std::string_view(args[++i]);
+      error = "option " + std::string(shown) + " needs a value";
+      return std::nullopt;
+    };
+    std::string error;
+    if (arg.starts_with("--")) {
+      const std::string_view body = arg.substr(2);
+      const size_t equals = body.find('=');
+      const std::string_view name = body.substr(0, equals);
+      const OptionName* option = FindLong(name);
+      if (option == nullptr) return UsageError("unknown option --" + std::string(name));
+      if (option->valued == Valued::None) {
+        if (equals != std::string_view::npos)
+          return UsageError("option --" + std::string(name) + " takes no value");
+        if (!TakeFlag(*option, line)) return line;
+        continue;
+      }
+      const std::string_view rest = equals == std::string_view::npos ? "" : body.substr(equals + 1);
+      if (equals != std::string_view::npos && rest.empty())
+        return UsageError("option --" + std::string(name) + " needs a value");
+      const auto value = value_of(rest, arg.substr(0, 2 + name.size()), error);
+      if (!value) return UsageError(error);
+      error = TakeValue(option->valued, *value, line.options);
+      if (!error.empty()) return UsageError(error);
+      continue;
+    }
+    // A word of short options: flags may be bundled ("-q" with others), and
+    // an option with a value takes the rest of the word.
+    for (size_t at = 1; at < arg.size(); ++at) {
+      const OptionName* option = FindShort(arg[at]);
+      if (option == nullptr) return UsageError("unknown option " + std::string{'-', arg[at]});
+      if (option->valued == Valued::None) {
+        if (!TakeFlag(*option, line)) return line;
+        continue;
+      }
+      const std::string shown{'-', arg[at]};
+      const auto value = value_of(arg.substr(at + 1), shown, error);
+      if (!value) return UsageError(error);
+      error = TakeValue(option->valued, *value, line.options);
+      if (!error.empty()) return UsageError(error);
+      break;
+    }
+  }
+  if (line.options.inputs.empty()) return UsageError("no pictures given");
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: mirvolt-convert [OPTION]... FILE...\n"
+         "Converts BMP pictures to Commodore 64 pictures, and Commodore 64 pictures\n"
+         "(.KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM) to BMP pictures, with the same\n"
+         "results as MIRVOLT's Save and Conv. to PC.\n"
+         "\n"
+         "  -t, --treatment color|grey|bw  colour treatment (default color);\n"
+         "                                 bw always gives a hires picture\n"
+         "  -f, --format koala|fli         Commodore format (default koala)\n"
+         "      --fli-offset N             FLI offset, 0 to 24 (default 0)\n"
+         "  -o, --output DIR               write into DIR (default: beside each input)\n"
+         "      --force                    replace existing outputs\n"
+         "  -j, --jobs N                   conversions side by side (default: one per core)\n"
+         "  -q, --quiet                    no lines for written or kept files\n"
+         "  -h, --help                     this text\n"
+         "      --version                  the version\n"
+         "\n"
+         "Each output takes its input's name without the extension, plus .KOA, .FLI,\n"
+         ".HIR or .BMP. An existing output, in any letter case, is kept unless --force\n"
+         "is given. Exit status: 0 when every picture was converted or kept, 1 when\n"
+         "some could not be, 2 for a bad command line.\n";
+}
+
+std::string VersionText() { return "mirvolt-convert " MIRVOLT_VERSION "\n"; }
+
+}  // namespace mirvolt

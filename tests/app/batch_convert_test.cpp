@@ -1,0 +1,538 @@
+// mirvolt-convert started as a user starts it, beside whole runs of the
+// program on the headless backend: its files are those Save writes, it keeps
+// what exists unless told, it goes on past pictures it refuses, and many
+// runs side by side never meet.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../ui/ui_test_support.h"
+#include "picture/bmp_reader.h"
+
+namespace mirvolt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Source = MIRVOLT_SOURCE_DIR;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// The pictures every treatment and format is tried on: the samples (8, 1
+// and 4 bits per pixel), a true-colour picture, and a run-length coded one
+// taller than the panel.
+const char* const Pictures[] = {
+    "samples/SUNSET.BMP",
+    "samples/RINGS.BMP",
+    "samples/TILES.BMP",
+    "tests/fixtures/bmp/im3_24bit.bmp",
+    "tests/fixtures/bmp/im3_rle8_logo.bmp",
+};
+
+struct Setting {
+  const char* treatment;  // as mirvolt-convert takes it
+  const char* format;
+  int fli_offset;
+  // Where the program's buttons are clicked for it.
+  int mode_y;
+  int format_y;  // 0: the format buttons are hidden in "Black & White"
+  const char* extension;
+};
+
+const Setting Settings[] = {
+    {"color", "koala", 0, 107, 347, ".KOA"}, {"color", "fli", 0, 107, 367, ".FLI"},
+    {"color", "fli", 5, 107, 367, ".FLI"},   {"grey", "koala", 0, 127, 347, ".KOA"},
+    {"grey", "fli", 0, 127, 367, ".FLI"},    {"bw", "koala", 0, 147, 0, ".HIR"},
+    {"bw", "fli", 0, 147, 0, ".HIR"},
+};
+
+class BatchConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mirvolt-batch-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    tmp_ = root_ / "tmp";
+    logs_ = root_ / "logs";
+    fs::create_directories(tmp_);
+    fs::create_directories(logs_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs a shell command line in `folder` with TMPDIR set to the test's own.
+  RunResult Shell(const std::string& command, const fs::path& folder) {
+    static int count = 0;
+    const fs::path out = logs_ / ("out" + std::to_string(++count));
+    const fs::path err = logs_ / ("err" + std::to_string(count));
+    const std::string line = "cd " + Quoted(folder.string()) +
+                             " && TMPDIR=" + Quoted(tmp_.string()) + " " + command + " > " +
+                             Quoted(out.string()) + " 2> " + Quoted(err.string()) + " < /dev/null";
+    const int status = std::system(line.c_str());
+    RunResult run;
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    return run;
+  }
+
+  RunResult Convert(const std::vector<std::string>& args, const fs::path& folder) {
+    std::string command = Quoted(MIRVOLT_CONVERT_EXE);
+    for (const auto& arg : args) command += " " + Quoted(arg);
+    return Shell(command, folder);
+  }
+
+  // The program in `folder`, which holds one BMP: the settings are clicked,
+  // conversion switched on, the picture opened and saved, the program left.
+  RunResult SaveInProgram(const fs::path& folder, const Setting& setting) {
+    std::ostringstream script;
+    const int settle = ui_test::SettleMs;
+    auto click = [&](int x, int y) {
+      script << "move " << x << ' ' << y << "\nwait " << settle << "\npress " << x << ' ' << y
+             << "\nwait " << settle << "\nrelease " << x << ' ' << y << "\nwait " << settle << '\n';
+    };
+    auto key = [&](const char* name) { script << "key " << name << "\nwait " << settle << '\n'; };
+    script << "wait " << ui_test::StartupMs << '\n';
+    click(357, 317);  // the Convert box
+    click(400, setting.mode_y);
+    if (setting.format_y != 0) click(400, setting.format_y);
+    // The left offset button makes the offset larger.
+    for (int i = 0; i < setting.fli_offset; ++i) click(377, 417);
+    key("a");  // FILE PC, Open
+    key("enter");
+    key("enter");  // the folder's only BMP
+    key("a");      // FILE PC, Save
+    key("down");
+    key("enter");
+    key("escape");  // the box naming the file written
+    key("alt-q");
+    std::ofstream(logs_ / "script.txt") << script.str();
+    return Shell(Quoted(MIRVOLT_SCRIPT_EXE) + " " + Quoted((logs_ / "script.txt").string()),
+                 folder);
+  }
+
+  // Starts a run, stops it with SIGTERM once its first file is there, and
+  // checks what it left.
+  void Interrupt(std::vector<std::string> args, const fs::path& out, int count);
+
+  // The program in `folder`, with "Conv. to PC" switched on, shows the
+  // folder's only file of a kind through the SHOW COMMODORE entry `entry`
+  // lines below "Current", and writes it as a BMP on the way back.
+  RunResult ConvToPcInProgram(const fs::path& folder, int entry) {
+    std::ostringstream script;
+    auto key = [&](const char* name) {
+      script << "key " << name << "\nwait " << ui_test::SettleMs << '\n';
+    };
+    script << "wait " << ui_test::StartupMs << '\n';
+    for (const char* name : {"m", "right", "up", "enter", "escape"}) key(name);  // the switch
+    key("m");
+    key("right");
+    for (int i = 0; i < entry; ++i) key("down");
+    key("enter");
+    key("enter");  // the only file listed
+    key("space");  // the viewer's picture
+    key("space");  // the box naming the BMP
+    key("alt-q");
+    std::ofstream(logs_ / "script.txt") << script.str();
+    return Shell(Quoted(MIRVOLT_SCRIPT_EXE) + " " + Quoted((logs_ / "script.txt").string()),
+                 folder);
+  }
+
+  fs::path root_, tmp_, logs_;
+};
+
+std::string Stem(const fs::path& picture) { return picture.stem().string(); }
+
+TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
+  std::vector<std::string> inputs;
+  fs::create_directory(root_ / "all");
+  for (const char* picture : Pictures) {
+    fs::copy_file(Source / picture, root_ / "all" / fs::path(picture).filename());
+    inputs.push_back((root_ / "all" / fs::path(picture).filename()).string());
+  }
+  for (const auto& setting : Settings) {
+    const std::string name = std::string(setting.treatment) + "-" + setting.format + "-" +
+                             std::to_string(setting.fli_offset);
+    SCOPED_TRACE(name);
+    const fs::path batch = root_ / ("batch-" + name);
+    fs::create_directory(batch);
+    std::vector<std::string> args = {"-t",
+                                     setting.treatment,
+                                     "-f",
+                                     setting.format,
+                                     "--fli-offset=" + std::to_string(setting.fli_offset),
+                                     "-o",
+                                     batch.string()};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const RunResult converted = Convert(args, root_);
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    EXPECT_EQ(converted.err, "");
+
+    std::string expected_out;
+    for (const char* picture : Pictures) {
+      SCOPED_TRACE(picture);
+      const std::string output = Stem(picture) + setting.extension;
+      expected_out += (batch / output).string() + "\n";
+      const fs::path program = root_ / ("program-" + name + "-" + Stem(picture));
+      fs::create_directory(program);
+      fs::copy_file(Source / picture, program / fs::path(picture).filename());
+      const RunResult run = SaveInProgram(program, setting);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      const std::string saved = ReadAll(program / output);
+      ASSERT_FALSE(saved.empty()) << "the program saved no " << output;
+      EXPECT_TRUE(saved == ReadAll(batch / output)) << output << " differs from Save's";
+    }
+    EXPECT_EQ(converted.out, expected_out);
+  }
+}
+
+TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {
+  const struct {
+    const char* sample;
+    const char* name;  // as it is given to both
+    int entry;
+  } cases[] = {
+      {"samples/SUNSET.KOA", "SUNSET.KOA", 1}, {"samples/SUNSET.KOA", "dusk.kla", 1},
+      {"samples/TILES.PIC", "TILES.PIC", 2},   {"samples/SUNSET.FLI", "EVENING.FLI", 3},
+      {"samples/RINGS.HIR", "RINGS.HIR", 4},   {"samples/RINGS.HIR", "circles.hbm", 4},
+  };
+  fs::create_directory(root_ / "batch");
+  std::vector<std::string> args = {"-o", "batch"};
+  for (const auto& c : cases) {
+    fs::create_directory(root_ / c.name);
+    fs::copy_file(Source / c.sample, root_ / c.name / c.name);
+    args.push_back(std::string(c.name) + "/" + c.name);
+  }
+  const RunResult converted = Convert(args, root_);
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = ConvToPcInProgram(root_ / c.name, c.entry);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string bmp = Stem(c.name) + ".BMP";
+    const std::string written = ReadAll(root_ / c.name / bmp);
+    ASSERT_FALSE(written.empty()) << "the program wrote no " << bmp;
+    EXPECT_TRUE(written == ReadAll(root_ / "batch" / bmp)) << bmp << " differs from Conv. to PC's";
+  }
+}
+
+TEST_F(BatchConvertTest, AnExistingOutputIsKeptUnlessForceIsGivenThenReplacedUnderItsName) {
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  fs::create_directory(root_ / "fresh");
+  ASSERT_EQ(Convert({"-o", "fresh", "SUNSET.BMP"}, root_).exit_code, 0);
+  std::ofstream(root_ / "sunset.koa") << "the user's own file";
+
+  RunResult run = Convert({"SUNSET.BMP"}, root_);
+  EXPECT_EQ(run.exit_code, 0) << "a kept file is no failure";
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "mirvolt-convert: sunset.koa exists, kept (--force replaces it)\n");
+  EXPECT_EQ(ReadAll(root_ / "sunset.koa"), "the user's own file");
+  EXPECT_FALSE(fs::exists(root_ / "SUNSET.KOA"));
+
+  run = Convert({"-q", "SUNSET.BMP"}, root_);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "") << "quiet";
+
+  run = Convert({"--force", "SUNSET.BMP"}, root_);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "sunset.koa\n");
+  EXPECT_EQ(ReadAll(root_ / "sunset.koa"), ReadAll(root_ / "fresh/SUNSET.KOA"));
+  EXPECT_FALSE(fs::exists(root_ / "SUNSET.KOA"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 5)
+      << "SUNSET.BMP, sunset.koa, fresh, tmp and logs only";
+}
+
+TEST_F(BatchConvertTest, ARefusedPictureDoesNotStopTheOthersAndEachIsNamedWithTheReason) {
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "first.bmp");
+  fs::copy_file(Source / "samples/TILES.BMP", root_ / "last.bmp");
+  std::ofstream(root_ / "text.bmp") << "plain text, no picture";
+  std::ofstream(root_ / "notes.txt") << "notes";
+  // The reader's own reason, as the program's box gives it.
+  const BmpResult reason = OpenBmpFile((root_ / "text.bmp").string());
+  CloseBmpPicture();
+  ASSERT_FALSE(reason.ok());
+
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const RunResult run = Convert(
+        {"-j", jobs, "--force", "first.bmp", "text.bmp", "gone.bmp", "notes.txt", "last.bmp"},
+        root_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "first.KOA\nlast.KOA\n");
+    EXPECT_EQ(run.err,
+              "mirvolt-convert: text.bmp: Cannot load text.BMP: " + reason.error +
+                  "\n"
+                  "mirvolt-convert: gone.bmp: Cannot load gone.BMP: No such file or directory\n"
+                  "mirvolt-convert: notes.txt: not a picture this program reads: .BMP, or .KOA "
+                  ".KLA .PIC .OCP .MPIC .FLI .HIR .HBM\n");
+    EXPECT_EQ(ReadAll(root_ / "first.KOA").size(), 10003u);
+    EXPECT_EQ(ReadAll(root_ / "last.KOA").size(), 10003u);
+  }
+  EXPECT_FALSE(fs::exists(root_ / "text.KOA"));
+  EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
+}
+
+TEST_F(BatchConvertTest, CommodorePicturesBecomeBmpsOfTheViewerFrameAndAWrongSizeIsRefused) {
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  for (const char* format : {"-fkoala", "-ffli", "-tbw"})
+    ASSERT_EQ(Convert({"-q", format, "SUNSET.BMP"}, root_).exit_code, 0) << format;
+  // A Koala file cut short, and one of the size of none of the kinds.
+  const std::string koala = ReadAll(root_ / "SUNSET.KOA");
+  std::ofstream(root_ / "short.koa", std::ios::binary) << koala.substr(0, 9000);
+  std::ofstream(root_ / "odd.hbm", std::ios::binary) << koala;
+  fs::create_directory(root_ / "pc");
+
+  const RunResult run = Convert(
+      {"-o", "pc", "short.koa", "SUNSET.KOA", "odd.hbm", "sunset.fli", "SUNSET.HIR"}, root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "pc/SUNSET.BMP\n") << "one output name for three inputs: the first wins";
+  EXPECT_EQ(run.err,
+            "mirvolt-convert: short.koa: Cannot show short.koa: No GFX files selected: 9000 bytes "
+            "is no size of a Koala picture\n"
+            "mirvolt-convert: odd.hbm: Cannot show odd.hbm: No GFX files selected: 10003 bytes is "
+            "no size of a hires picture\n"
+            "mirvolt-convert: sunset.fli: pc/sunset.BMP is also the output of SUNSET.KOA\n"
+            "mirvolt-convert: SUNSET.HIR: pc/SUNSET.BMP is also the output of SUNSET.KOA\n");
+
+  // Each kind on its own: multicolour pictures are written one BMP pixel
+  // per multicolour pixel, hires ones pixel for pixel.
+  const struct {
+    const char* input;
+    int32_t width;
+  } kinds[] = {{"SUNSET.KOA", 160}, {"SUNSET.FLI", 160}, {"SUNSET.HIR", 320}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.input);
+    const fs::path folder = root_ / (std::string("one-") + kind.input);
+    fs::create_directory(folder);
+    const RunResult one = Convert({"-o", folder.string(), kind.input}, root_);
+    EXPECT_EQ(one.exit_code, 0) << one.err;
+    const BmpResult read = OpenBmpFile((folder / "SUNSET.BMP").string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(BmpInfo.width, kind.width);
+    EXPECT_EQ(BmpInfo.height, 200);
+    EXPECT_EQ(BmpInfo.bitsPerPixel, 8);
+    CloseBmpPicture();
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_));
+}
+
+TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string first_err_line;
+  } cases[] = {
+      {{}, 2, "mirvolt-convert: no pictures given"},
+      {{"-t", "sepia", "SUNSET.BMP"},
+       2,
+       "mirvolt-convert: unknown treatment 'sepia' (color, grey or bw)"},
+      {{"--fli-offset", "25", "SUNSET.BMP"},
+       2,
+       "mirvolt-convert: FLI offset '25' is not a number from 0 to 24"},
+      {{"-o", "missing", "SUNSET.BMP"},
+       2,
+       "mirvolt-convert: cannot write into missing: No such file or directory"},
+      {{"--bogus", "SUNSET.BMP"}, 2, "mirvolt-convert: unknown option --bogus"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult run = Convert(c.args, root_);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_err_line);
+  }
+  EXPECT_FALSE(fs::exists(root_ / "SUNSET.KOA"));
+
+  const RunResult help = Convert({"--help"}, root_);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: mirvolt-convert", 0), 0u);
+  const RunResult version = Convert({"--version"}, root_);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("mirvolt-convert ", 0), 0u);
+}
+
+TEST_F(BatchConvertTest, ManyRunsSideBySideNeverTouchOneAnother) {
+  // Each run converts the same pictures under its own treatment into its
+  // own folder; run alone first for the reference.
+  const char* treatments[] = {"color", "grey", "bw"};
+  constexpr int RunsPerTreatment = 4;
+  std::vector<std::string> inputs;
+  for (const char* picture : Pictures) {
+    fs::copy_file(Source / picture, root_ / fs::path(picture).filename());
+    inputs.push_back(fs::path(picture).filename().string());
+  }
+  std::map<std::string, std::map<std::string, std::string>> reference;
+  for (const char* treatment : treatments) {
+    const fs::path folder = root_ / (std::string("alone-") + treatment);
+    fs::create_directory(folder);
+    std::vector<std::string> args = {"-q", "-t", treatment, "-o", folder.string()};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    ASSERT_EQ(Convert(args, root_).exit_code, 0);
+    for (const auto& entry : fs::directory_iterator(folder))
+      reference[treatment][entry.path().filename().string()] = ReadAll(entry.path());
+    ASSERT_EQ(reference[treatment].size(), inputs.size());
+  }
+
+  std::string command = "status=0";
+  for (int run = 0; run < RunsPerTreatment; ++run) {
+    for (const char* treatment : treatments) {
+      const std::string folder = "side-" + std::to_string(run) + "-" + treatment;
+      fs::create_directory(root_ / folder);
+      command += "; " + Quoted(MIRVOLT_CONVERT_EXE) + " -q -j 2 -t " + treatment + " -o " + folder;
+      for (const auto& input : inputs) command += " " + input;
+      command += " & pids=\"$pids $!\"";
+    }
+  }
+  command += "; for p in $pids; do wait $p || status=1; done; exit $status";
+  const RunResult all = Shell("sh -c " + Quoted(command), root_);
+  EXPECT_EQ(all.exit_code, 0) << all.err;
+  EXPECT_EQ(all.err, "");
+  for (int run = 0; run < RunsPerTreatment; ++run) {
+    for (const char* treatment : treatments) {
+      const fs::path folder = root_ / ("side-" + std::to_string(run) + "-" + treatment);
+      std::map<std::string, std::string> files;
+      for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadAll(entry.path());
+      EXPECT_TRUE(files == reference[treatment]) << folder;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
+}
+
+TEST_F(BatchConvertTest, AnInterruptedRunFinishesTheConversionsUnderWayAndNamesTheRest) {
+  constexpr int Count = 300;
+  std::vector<std::string> names;
+  for (int i = 0; i < Count; ++i) {
+    names.push_back("p" + std::to_string(i) + ".bmp");
+    fs::copy_file(Source / "samples/TILES.BMP", root_ / names.back());
+  }
+  // In this process alone, and shared among workers.
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const fs::path out = root_ / (std::string("out") + jobs);
+    fs::create_directory(out);
+    std::vector<std::string> args = {"-j", jobs, "-o", out.string()};
+    args.insert(args.end(), names.begin(), names.end());
+    Interrupt(args, out, Count);
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
+}
+
+void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& out, int count) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(root_.c_str()) != 0 || ::setenv("TMPDIR", tmp_.c_str(), 1) != 0) ::_exit(127);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    const int err = ::open((logs_ / "interrupted").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    std::vector<char*> argv;
+    std::string exe = MIRVOLT_CONVERT_EXE;
+    argv.push_back(exe.data());
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Once the first picture is written, the run is asked to stop.
+  while (fs::is_empty(out)) ::usleep(200);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+
+  int written = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    EXPECT_EQ(fs::file_size(entry.path()), 10003u) << entry.path() << " is whole";
+    ++written;
+  }
+  std::istringstream lines(ReadAll(logs_ / "interrupted"));
+  int not_converted = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_NE(line.find(": not converted: interrupted"), std::string::npos) << line;
+    ++not_converted;
+  }
+  EXPECT_GT(not_converted, 0);
+  EXPECT_EQ(written + not_converted, count);
+}
+
+// Runs the converter with standard error on a terminal of its own; what the
+// terminal showed.
+std::string OnTerminal(const std::vector<std::string>& args, const fs::path& folder, int& status) {
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv;
+    std::string exe = MIRVOLT_CONVERT_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = args;
+    for (auto& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(terminal);
+  ::waitpid(pid, &status, 0);
+  return shown;
+}
+
+TEST_F(BatchConvertTest, AProgressLineShowsOnATerminalWhileSeveralPicturesConvert) {
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+    fs::copy_file(Source / "samples/TILES.BMP", root_ / name);
+  int status = -1;
+  const std::string several = OnTerminal({"a.bmp", "b.bmp", "c.bmp"}, root_, status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(several.find("3 of 3 done"), std::string::npos) << several;
+  // The progress line is wiped before each line and at the end.
+  EXPECT_NE(several.find("\r\033[K"), std::string::npos);
+  EXPECT_EQ(several.substr(several.size() - 4), "\r\033[K");
+
+  const std::string one = OnTerminal({"--force", "a.bmp"}, root_, status);
+  EXPECT_EQ(one.find("done"), std::string::npos) << one;
+  const std::string quiet = OnTerminal({"-q", "--force", "a.bmp", "b.bmp"}, root_, status);
+  EXPECT_EQ(quiet, "");
+
+  // Not on a terminal: the lines alone.
+  const RunResult piped = Convert({"--force", "a.bmp", "b.bmp", "c.bmp"}, root_);
+  EXPECT_EQ(piped.out, "a.KOA\nb.KOA\nc.KOA\n");
+  EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace mirvolt
