@@ -43,7 +43,7 @@ std::string Heading(const std::string& heading, const std::string& reason) {
   return heading.empty() ? reason : heading + ": " + reason;
 }
 
-// The BMP picture of `job`, loaded and converted as the main screen does.
+// The PC picture of `job`, loaded and converted as the main screen does.
 PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
   App.ConversionMode = options.mode;
   App.TargetFormat = options.format;
@@ -51,6 +51,10 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   App.ConvertOn = 1;
   App.FliMarkersShown = 0;
   App.PictureName = job.stem;
+  // The file is opened by its whole name, whatever its kind.
+  App.PictureFileName = job.file_name;
+  App.FitPicture = options.fit ? 1 : 0;
+  ConversionSettings.dither = options.dither;
   HideMouse();
   ConversionResult result = DrawPicture();
   ShowMouse();

@@ -42,7 +42,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 }
 
 // The options that take a value, by both their names.
-enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs };
+enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs, Dither };
 
 struct OptionName {
   char short_name;  // 0 when there is none
@@ -54,6 +54,7 @@ constexpr OptionName Options[] = {
     {'t', "treatment", Valued::Treatment}, {'f', "format", Valued::Format},
     {0, "fli-offset", Valued::FliOffset},  {'o', "output", Valued::Output},
     {'j', "jobs", Valued::Jobs},           {0, "force", Valued::None},
+    {0, "fit", Valued::None},              {0, "dither", Valued::Dither},
     {'q', "quiet", Valued::None},          {'h', "help", Valued::None},
     {0, "version", Valued::None},
 };
@@ -102,6 +103,12 @@ std::string TakeValue(Valued valued, std::string_view value, BatchOptions& optio
         return {};
       }
       return "job count '" + std::string(value) + "' is not a number from 1 to 256";
+    case Valued::Dither:
+      if (const auto method = DitherByName(value)) {
+        options.dither = *method;
+        return {};
+      }
+      return "unknown dithering '" + std::string(value) + "' (none, ordered or error)";
     case Valued::None:
       break;
   }
@@ -112,6 +119,7 @@ std::string TakeValue(Valued valued, std::string_view value, BatchOptions& optio
 // with an answer of its own (help, version).
 bool TakeFlag(const OptionName& option, CommandLine& line) {
   if (option.long_name == "force") line.options.force = true;
+  if (option.long_name == "fit") line.options.fit = true;
   if (option.long_name == "quiet") line.options.quiet = true;
   if (option.long_name == "help") line.action = CommandLine::Action::Help;
   if (option.long_name == "version") line.action = CommandLine::Action::Version;
@@ -193,7 +201,8 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
 
 std::string UsageText() {
   return "Usage: mirvolt-convert [OPTION]... FILE...\n"
-         "Converts BMP pictures to Commodore 64 pictures, and Commodore 64 pictures\n"
+         "Converts PC pictures (.BMP .PNG .JPG .JPEG .GIF) to Commodore 64 pictures,\n"
+         "and Commodore 64 pictures\n"
          "(.KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM) to BMP pictures, with the same\n"
          "results as MIRVOLT's Save and Conv. to PC.\n"
          "\n"
@@ -201,6 +210,9 @@ std::string UsageText() {
          "                                 bw always gives a hires picture\n"
          "  -f, --format koala|fli         Commodore format (default koala)\n"
          "      --fli-offset N             FLI offset, 0 to 24 (default 0)\n"
+         "      --fit                      scale each picture to fill the picture area\n"
+         "      --dither none|ordered|error  dithering within each cell's colours\n"
+         "                                 (default none)\n"
          "  -o, --output DIR               write into DIR (default: beside each input)\n"
          "      --force                    replace existing outputs\n"
          "  -j, --jobs N                   conversions side by side (default: one per core)\n"

@@ -110,7 +110,7 @@ class BatchConvertTest : public ::testing::Test {
 
   // The program in `folder`, which holds one BMP: the settings are clicked,
   // conversion switched on, the picture opened and saved, the program left.
-  RunResult SaveInProgram(const fs::path& folder, const Setting& setting) {
+  RunResult SaveInProgram(const fs::path& folder, const Setting& setting, bool fit = false) {
     std::ostringstream script;
     const int settle = ui_test::SettleMs;
     auto click = [&](int x, int y) {
@@ -124,6 +124,10 @@ class BatchConvertTest : public ::testing::Test {
     if (setting.format_y != 0) click(400, setting.format_y);
     // The left offset button makes the offset larger.
     for (int i = 0; i < setting.fli_offset; ++i) click(377, 417);
+    if (fit) {
+      // OTHER, "Fit picture: No" switched to Yes; Escape closes the menu.
+      for (const char* name : {"m", "left", "down", "enter", "escape"}) key(name);
+    }
     key("a");  // FILE PC, Open
     key("enter");
     key("enter");  // the folder's only BMP
@@ -212,6 +216,47 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
   }
 }
 
+TEST_F(BatchConvertTest, FitIsTheProgramsSwitchAndDitheringKeepsEveryCellsColours) {
+  // A paletted PNG smaller than the picture area, which fitting enlarges.
+  const fs::path picture = Source / "tests/fixtures/pictures/flat.png";
+  const Setting& koala = Settings[0];
+  fs::create_directory(root_ / "program");
+  fs::copy_file(picture, root_ / "program/flat.png");
+  const RunResult saved = SaveInProgram(root_ / "program", koala, /*fit=*/true);
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  const std::string fitted_by_program = ReadAll(root_ / "program/flat.KOA");
+  ASSERT_EQ(fitted_by_program.size(), 10003u);
+
+  fs::copy_file(picture, root_ / "flat.png");
+  const struct {
+    std::vector<std::string> options;
+  } runs[] = {{{}}, {{"--fit"}}, {{"--fit", "--dither", "none"}}, {{"--fit", "--dither=ordered"}},
+              {{"--fit", "--dither", "error"}}};
+  std::vector<std::string> outputs;
+  for (const auto& run : runs) {
+    std::vector<std::string> args = run.options;
+    args.insert(args.end(), {"--force", "-q", "flat.png"});
+    const RunResult converted = Convert(args, root_);
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    outputs.push_back(ReadAll(root_ / "flat.KOA"));
+    ASSERT_EQ(outputs.back().size(), 10003u);
+  }
+  EXPECT_TRUE(outputs[1] == fitted_by_program) << "--fit differs from the program's switch";
+  EXPECT_FALSE(outputs[0] == outputs[1]) << "--fit changed nothing";
+  EXPECT_TRUE(outputs[2] == outputs[1]) << "--dither none changed the file";
+  // Dithering chooses pixels again among the colours each cell already
+  // holds: the screen and colour memories and the background stay, and
+  // only the bitmap may change.
+  constexpr size_t bitmap_end = 2 + 8000;
+  for (size_t i : {size_t{3}, size_t{4}}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(outputs[i].substr(bitmap_end) == outputs[1].substr(bitmap_end));
+    EXPECT_FALSE(outputs[i].substr(0, bitmap_end) == outputs[1].substr(0, bitmap_end))
+        << "dithering changed no pixel";
+  }
+  EXPECT_EQ(Convert({"--dither", "noise", "flat.png"}, root_).exit_code, 2);
+}
+
 TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {
   const struct {
     const char* sample;
@@ -286,11 +331,11 @@ TEST_F(BatchConvertTest, ARefusedPictureDoesNotStopTheOthersAndEachIsNamedWithTh
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "first.KOA\nlast.KOA\n");
     EXPECT_EQ(run.err,
-              "mirvolt-convert: text.bmp: Cannot load text.BMP: " + reason.error +
+              "mirvolt-convert: text.bmp: Cannot load text.bmp: " + reason.error +
                   "\n"
-                  "mirvolt-convert: gone.bmp: Cannot load gone.BMP: No such file or directory\n"
-                  "mirvolt-convert: notes.txt: not a picture this program reads: .BMP, or .KOA "
-                  ".KLA .PIC .OCP .MPIC .FLI .HIR .HBM\n");
+                  "mirvolt-convert: gone.bmp: Cannot load gone.bmp: No such file or directory\n"
+                  "mirvolt-convert: notes.txt: not a picture this program reads: .BMP .PNG .JPG "
+                  ".JPEG .GIF, or .KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM\n");
     EXPECT_EQ(ReadAll(root_ / "first.KOA").size(), 10003u);
     EXPECT_EQ(ReadAll(root_ / "last.KOA").size(), 10003u);
   }
