@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "../ui/ui_test_support.h"
+#include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
 
@@ -122,6 +123,8 @@ TEST(Program, StartupSlideMovesTheConsoleDownOverBlackWithinASecond) {
     top_went_black = Screen().pixels[0] == 0 && Screen().mode == DisplayMode::Text;
   }));
   SetBackend(&backend);
+  // A fresh start: no key, click or quit left over from an earlier run.
+  ResetDevices();
   StartupSlide({"A PROMPT LINE THAT FILLS THE TOP ROW OF THE CONSOLE"});
   EXPECT_EQ(frames_seen, 1);
   EXPECT_TRUE(top_went_black);
