@@ -3,8 +3,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: deps build run samples test test-plain test-sanitize bench fuzz clean
+.PHONY: deps build run samples test test-plain test-sanitize bench fuzz install package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -43,6 +44,15 @@ fuzz: deps
 	bash scripts/install-deps.sh clang libclang-rt-dev
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOLT_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
+
+# Installs under PREFIX; DESTDIR, when set, is put in front of every path,
+# for staging the files somewhere else than the machine itself.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same files, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) build-fuzz

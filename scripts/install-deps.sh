@@ -6,12 +6,15 @@ set -euo pipefail
 packages=(
   g++ make cmake pkg-config
   libsdl2-dev libx11-dev libxfixes-dev
+  libpng-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps
   # Real writers of the BMP fixtures, and a second reader of the BMPs the
   # program writes.
   imagemagick netpbm
+  # Installing and packaging, and their checks.
+  dpkg-dev file binutils desktop-file-utils groff man-db
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.

@@ -43,7 +43,8 @@ std::string Heading(const std::string& heading, const std::string& reason) {
   return heading.empty() ? reason : heading + ": " + reason;
 }
 
-// The BMP picture of `job`, loaded and converted as the main screen does.
+// The PC picture of `job`, loaded and converted as the main screen does
+// after FILE PC, Open chose it by its whole name.
 PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
   App.ConversionMode = options.mode;
   App.TargetFormat = options.format;
@@ -51,6 +52,9 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   App.ConvertOn = 1;
   App.FliMarkersShown = 0;
   App.PictureName = job.stem;
+  App.PictureFileName = job.file_name;
+  App.FitPicture = options.fit ? 1 : 0;
+  ConversionSettings.dither = options.dither;
   HideMouse();
   ConversionResult result = DrawPicture();
   ShowMouse();

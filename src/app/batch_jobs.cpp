@@ -20,9 +20,11 @@ struct KindByExtension {
 };
 
 constexpr KindByExtension Kinds[] = {
-    {"bmp", InputKind::PcPicture}, {"koa", InputKind::Koala},     {"kla", InputKind::Koala},
-    {"pic", InputKind::ArtStudio}, {"ocp", InputKind::ArtStudio}, {"mpic", InputKind::ArtStudio},
-    {"fli", InputKind::Fli},       {"hir", InputKind::Hires},     {"hbm", InputKind::Hires},
+    {"bmp", InputKind::PcPicture},  {"png", InputKind::PcPicture}, {"jpg", InputKind::PcPicture},
+    {"jpeg", InputKind::PcPicture}, {"gif", InputKind::PcPicture}, {"koa", InputKind::Koala},
+    {"kla", InputKind::Koala},      {"pic", InputKind::ArtStudio}, {"ocp", InputKind::ArtStudio},
+    {"mpic", InputKind::ArtStudio}, {"fli", InputKind::Fli},       {"hir", InputKind::Hires},
+    {"hbm", InputKind::Hires},
 };
 
 std::string Lower(std::string_view text) {
@@ -79,20 +81,6 @@ class FolderListings {
   std::map<std::string, std::vector<std::string>> listings_;
 };
 
-// The load sequence opens the picture's name plus ".BMP", resolved without
-// regard to letter case; a reason when that would read another file than
-// the one given.
-std::string ReadsAnotherFile(FolderListings& listings, const BatchJob& job) {
-  const std::string opened = job.stem + ".BMP";
-  if (job.file_name == opened) return {};
-  for (const auto& entry : listings.Names(job.folder)) {
-    if (entry != job.file_name && SameNameIgnoringCase(entry, opened))
-      return "its name differs only in letter case from " + entry +
-             ", which the program would read in its place";
-  }
-  return {};
-}
-
 // Names compared as the file services compare them.
 std::string Key(const std::string& folder, std::string_view name) {
   return folder + "/" + Lower(name);
@@ -138,12 +126,12 @@ std::vector<BatchJob> PlanJobs(const BatchOptions& options) {
     job.stem = std::string(dot == std::string_view::npos ? file_name : file_name.substr(0, dot));
     if (job.kind == InputKind::Unknown) {
       job.refusal =
-          "not a picture this program reads: .BMP, or .KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM";
+          "not a picture this program reads: .BMP .PNG .JPG .JPEG .GIF, or .KOA .KLA .PIC .OCP "
+          ".MPIC .FLI .HIR .HBM";
     } else if (std::string error; !AbsoluteFolder(folder, error)) {
       job.refusal = "cannot open its folder: " + error;
     } else {
       job.folder = std::move(error);
-      if (job.kind == InputKind::PcPicture) job.refusal = ReadsAnotherFile(listings, job);
     }
     job.output_name = job.stem + std::string(job.kind == InputKind::PcPicture
                                                  ? CommodoreExtension(options.mode, options.format)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/dither.h"
 #include "state/app_state.h"
 
 namespace mirvolt {
@@ -19,6 +20,8 @@ struct BatchOptions {
   uint8_t mode = ModeColour;
   uint8_t format = FormatMultiColour;
   uint8_t fli_offset = 0;
+  bool fit = false;  // scale each picture to fill the panel, as "Fit picture: Yes"
+  DitherMethod dither = DitherMethod::None;
   std::string output_directory;  // empty: each output beside its input
   bool force = false;            // replace existing outputs
   bool quiet = false;            // no lines for written or kept files, no progress

@@ -59,6 +59,8 @@ void WriteKeptPicture() {
   }
   ShowMessageBox(std::vector<std::string>{"The picture is saved as", written.name});
   App.PictureName = written.name.substr(0, written.name.size() - BmpExtension.size());
+  // The new BMP is the picture now, not a file chosen earlier under its name.
+  App.PictureFileName = written.name;
   HideMouse();
   LoadPicture();
 }

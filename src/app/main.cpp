@@ -1,15 +1,23 @@
-// The program's entry: opens the window and runs the program in it.
+// The program's entry: answers --help and --version, otherwise opens the
+// window and runs the program in it.
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "platform/sdl_backend.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const auto outcome = mirvolt::HandleCommandLine(arguments, std::cout, std::cerr);
+  if (!outcome.start_program) return outcome.exit_code;
+
   std::string error;
   auto backend = mirvolt::CreateSdlBackend(error);
   if (!backend) {

@@ -152,7 +152,9 @@ void RunMainLoop() {
   do {
     WaitEvent();
     if ((HitTest(region::MenuBar, 639, 19) || Event.MouseEvent == 0) && Event.LastKey != KeyAltQ) {
+      const uint8_t fit_before = App.FitPicture;
       App.MenuChoice = RunMenu();
+      if (App.FitPicture != fit_before) RefitPicture();
       CarryOutCommand();
       if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) {
         // "Conv. to PC" takes the picture while the viewer's screen holds

@@ -11,6 +11,7 @@
 #include "convert/multicolour.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
+#include "picture/picture_file.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -108,6 +109,7 @@ void ShowConvertSwitch() {
 void ForgetPicture(const ConversionResult& failure) {
   ShowFileMessage(failure.heading, failure.error);
   App.PictureName = std::string(NoName);
+  App.PictureFileName.clear();
   HideMouse();
   ClearPanels();
   ClearPictureLabel();
@@ -337,7 +339,7 @@ ConversionResult DrawPicture() {
     result = DrawOriginalPanel();
   }
   if (result.ok()) return {};
-  return {"Cannot load " + App.PictureName + ".BMP", result.error};
+  return {"Cannot load " + PictureFilePath(), result.error};
 }
 
 void LoadPicture() {
@@ -353,9 +355,17 @@ void LoadPicture() {
 }
 
 void OpenPicture() {
-  std::string name = SelectFile("*.BMP");
+  std::string name = SelectFile({"*.BMP", "*.PNG", "*.JPG", "*.JPEG", "*.GIF"});
   if (name == NoName) return;
   App.PictureName = std::move(name);
+  // The whole name finds the file again when the picture is reread.
+  App.PictureFileName = SelectedFileName();
+  HideMouse();
+  LoadPicture();
+}
+
+void RefitPicture() {
+  if (App.PictureName == NoName) return;
   HideMouse();
   LoadPicture();
 }

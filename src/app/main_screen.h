@@ -69,8 +69,12 @@ void ClearPanels();
 // refused is named in a message box with the reason; the program goes on
 // with no picture loaded.
 void LoadPicture();
-// FILE PC, "Open": lets the user choose a BMP and loads it.
+// FILE PC, "Open": lets the user choose a BMP, PNG, JPEG or GIF and loads
+// it.
 void OpenPicture();
+// Loads the picture again after "Fit picture" was switched, so that it is
+// placed the new way (and converted again when conversion is on).
+void RefitPicture();
 // Runs the converter the settings call for, when a conversion is due; a
 // converter's failure is shown in a message box.
 void DispatchConversion();

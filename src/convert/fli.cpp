@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "convert/cell_colours.h"
+#include "convert/dither.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -98,6 +99,7 @@ ConversionResult ConvertFli() {
   FliFileImage image;
   ConvertFliPanel(App.FliOffset, image);
   App.BackgroundColour = FliBackground;
+  if (ConversionResult dithered = DitherFli(App.FliOffset, image); !dithered.ok()) return dithered;
   // One write of the whole layout: the colour block, the screen blocks and
   // the bitmap with the background byte, in the order the layout gives.
   ConversionResult result = file.Finish({image});

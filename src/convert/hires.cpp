@@ -1,5 +1,6 @@
 #include "convert/hires.h"
 
+#include "convert/dither.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -34,6 +35,7 @@ ConversionResult ConvertHires() {
   ScratchFileWriter file(scratch::Hires);
   CommodoreBitmap bitmap;
   ConvertHiresPanel(bitmap);
+  if (ConversionResult dithered = DitherHires(bitmap); !dithered.ok()) return dithered;
   // The bitmap in one write; cell row after cell row, it is in bitmap order.
   ConversionResult result = file.Finish({bitmap});
   if (result.ok()) App.ConversionFilesWhole = true;

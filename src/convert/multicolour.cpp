@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "convert/cell_colours.h"
+#include "convert/dither.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -88,6 +89,7 @@ ConversionResult ConvertMulticolour() {
   MulticolourPicture picture;
   ConvertMulticolourPanel(picture);
   App.BackgroundColour = picture.background;
+  if (ConversionResult dithered = DitherMulticolour(picture); !dithered.ok()) return dithered;
 
   // Each file is written in one piece; its bytes are in cell order, as a
   // byte-by-byte writer going from cell to cell would leave them.

@@ -411,8 +411,6 @@ int64_t BmpRowStride(int64_t width, int bits_per_pixel) {
   return (width * bits_per_pixel + 31) / 32 * 4;
 }
 
-BmpResult OpenBmpPicture() { return OpenBmpFile(App.PictureName + ".BMP"); }
-
 BmpResult OpenBmpFile(std::string_view path) {
   ClearPictureState();
   Picture.from_file = true;
@@ -512,5 +510,44 @@ PaletteEntry BmpTrueColourPixel(std::span<const uint8_t> row, int64_t x) {
 }
 
 void ResetBmpReader() { ClearPictureState(); }
+
+BmpResult ReadBmpRows(int64_t first_row, int64_t count, PixelBuffer& pixels) {
+  pixels = PixelBuffer{};
+  if (!Picture.open) return Refusal("BMP: no picture is open");
+  first_row = std::clamp<int64_t>(first_row, 0, Picture.rows_total);
+  count = std::clamp<int64_t>(count, 0, Picture.rows_total - first_row);
+  const auto stride = static_cast<size_t>(Picture.row_stride);
+  pixels.row_stride = Picture.row_stride;
+  if (BmpInfo.compression == BmpRle8 || BmpInfo.compression == BmpRle4) {
+    // The runs are decoded from their start up to the last row wanted, and
+    // the rows below the band dropped.
+    pixels.rows = static_cast<int>(first_row + count);
+    pixels.bytes.assign(static_cast<size_t>(first_row + count) * stride, 0);
+    BmpResult result = DecodeRunLength(pixels);
+    pixels.bytes.erase(pixels.bytes.begin(),
+                       pixels.bytes.begin() + static_cast<std::ptrdiff_t>(first_row) *
+                                                  static_cast<std::ptrdiff_t>(stride));
+    pixels.rows = static_cast<int>(count);
+    return result;
+  }
+  pixels.rows = static_cast<int>(count);
+  pixels.bytes.assign(static_cast<size_t>(count) * stride, 0);
+  BmpResult failure;
+  if (!Picture.top_down) {
+    if (ReadAt(Picture.data_offset + first_row * Picture.row_stride, pixels.bytes, failure) < 0)
+      return failure;
+    return {};
+  }
+  // Stored top to bottom: the band is the block that ends `first_row` rows
+  // before the file's last row, turned over.
+  std::vector<uint8_t> block(pixels.bytes.size(), 0);
+  const int64_t top = Picture.rows_total - first_row - count;
+  if (ReadAt(Picture.data_offset + top * Picture.row_stride, block, failure) < 0) return failure;
+  for (size_t row = 0; row < static_cast<size_t>(count); ++row) {
+    std::memcpy(pixels.bytes.data() + row * stride,
+                block.data() + (static_cast<size_t>(count) - 1 - row) * stride, stride);
+  }
+  return {};
+}
 
 }  // namespace mirvolt

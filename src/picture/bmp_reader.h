@@ -112,10 +112,12 @@ struct PixelBuffer {
 // Bytes per stored pixel row for a width and bit depth, in 64-bit arithmetic.
 int64_t BmpRowStride(int64_t width, int bits_per_pixel);
 
-// Opens App.PictureName + ".BMP" (letter case not minded) and reads its
-// headers and colour table into BmpInfo, BmpPalette and BmpPaletteCount. On
-// success the file stays open for ReadBmpPixelData; on failure it is closed
-// and BmpInfo, BmpPalette and BmpPaletteCount are all zero.
+// Opens the picture App.PictureName names (letter case not minded): its
+// BMP, or the PNG, JPEG or GIF chosen for it, fitted when App.FitPicture
+// says so (picture/picture_file.h), and reads its headers and colour table
+// into BmpInfo, BmpPalette and BmpPaletteCount. On success the picture
+// stays open for ReadBmpPixelData; on failure it is closed and BmpInfo,
+// BmpPalette and BmpPaletteCount are all zero.
 BmpResult OpenBmpPicture();
 // The same for a file named by its path.
 BmpResult OpenBmpFile(std::string_view path);
@@ -145,5 +147,10 @@ PaletteEntry BmpTrueColourPixel(std::span<const uint8_t> row, int64_t x);
 
 // Puts the reader back to its start: no picture open, everything zero.
 void ResetBmpReader();
+
+// Rows first_row to first_row + count - 1 of the open picture (0 is the
+// lowest), as ReadBmpPixelData gives them, for walking a picture taller
+// than the panel a band at a time.
+BmpResult ReadBmpRows(int64_t first_row, int64_t count, PixelBuffer& pixels);
 
 }  // namespace mirvolt

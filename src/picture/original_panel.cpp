@@ -11,6 +11,8 @@
 
 namespace mirvolt {
 
+PanelOrigin PictureOrigin;
+
 namespace {
 
 constexpr std::string_view LabelPrefix = "BMP name: ";
@@ -70,7 +72,8 @@ void DrawPanelPixels(const PixelBuffer& pixels) {
   const int rows = std::min(pixels.rows, PanelRows);
   for (int r = 0; r < rows; ++r) {
     RowPen pen;
-    pen.y = PanelBottom - r;
+    pen.x = PictureOrigin.left;
+    pen.y = PictureOrigin.bottom - r;
     pen.step = App.ConversionMode == ModeBlackWhite ? 1 : 2;
     DrawRow(pixels.Row(r), static_cast<size_t>(std::max<int64_t>(pixels_per_row, 0)), bits, pen);
   }
@@ -97,7 +100,8 @@ void DrawPictureLabel(std::string_view name) {
   ClearPictureLabel();
   // The text and its shadow one pixel to the right must end inside the area.
   const size_t room = static_cast<size_t>((LabelClearRight - LabelX) / GlyphWidth);
-  const std::string text = std::string(LabelPrefix) + PrintableText(name, room - LabelPrefix.size());
+  const std::string text =
+      std::string(LabelPrefix) + PrintableText(name, room - LabelPrefix.size());
   DrawShadowText(LabelX, LabelY, LabelColour, LabelShadowColour, text);
 }
 

@@ -20,6 +20,14 @@ constexpr int PanelBottom = 243;
 constexpr int PanelClipX = 337;
 constexpr int PanelRows = 200;
 
+// Where the open picture's first column and lowest row are drawn: the
+// panel's own corner, unless the picture was fitted and is centred.
+struct PanelOrigin {
+  int left = PanelLeft;
+  int bottom = PanelBottom;
+};
+extern PanelOrigin PictureOrigin;
+
 // The "BMP name: " label and the area cleared for it, which ends before the
 // frame of the colour bar.
 constexpr int LabelX = 350;

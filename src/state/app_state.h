@@ -30,6 +30,11 @@ struct ApplicationState {
   uint8_t ConvertedFormat = 0;
   uint8_t ConvertedMode = 0;
   std::string PictureName = NoName;
+  // The whole name of the file chosen for PictureName, extension and all,
+  // so that a PNG, JPEG or GIF is found again when the picture is reread.
+  std::string PictureFileName;
+  // 1 when pictures are scaled to fill the panel ("Fit picture: Yes").
+  uint8_t FitPicture = 0;
   std::string ViewerFileName;
   uint16_t MenuChoice = 0;
   uint8_t ViewerSkipped = 0;

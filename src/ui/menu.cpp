@@ -88,6 +88,11 @@ void ToggleConvToPc() {
   }
 }
 
+void ToggleFitPicture() {
+  App.FitPicture = App.FitPicture == 1 ? 0 : 1;
+  SetMenuEntry(OtherMenu, FitPictureItem, App.FitPicture == 1 ? FitPictureYes : FitPictureNo);
+}
+
 }  // namespace
 
 void SetMenuEntry(int menu, int item, std::string_view text) {
@@ -119,6 +124,7 @@ void SetUpMenus() {
 
   SetMenuEntry(3, 0, "OTHER");
   SetMenuEntry(3, 1, "About");
+  SetMenuEntry(OtherMenu, FitPictureItem, App.FitPicture == 1 ? FitPictureYes : FitPictureNo);
 
   Menu.MenuTitleX[1] = 10;
   Menu.MenuTitleX[2] = 120;
@@ -353,6 +359,11 @@ uint16_t RunMenu() {
     if (Event.LastKey == KeyEnter && Menu.CurMenu == ShowCommodoreMenu &&
         Menu.CurItem == ConvToPcItem) {
       ToggleConvToPc();
+      HighlightItem();
+      Event.LastKey = KeyToggled;
+    }
+    if (Event.LastKey == KeyEnter && Menu.CurMenu == OtherMenu && Menu.CurItem == FitPictureItem) {
+      ToggleFitPicture();
       HighlightItem();
       Event.LastKey = KeyToggled;
     }

@@ -43,6 +43,12 @@ constexpr uint8_t ShowCommodoreMenu = 2;
 constexpr uint8_t ConvToPcItem = 8;
 inline constexpr std::string_view ConvToPcNo = "Conv. to PC   No";
 inline constexpr std::string_view ConvToPcYes = "Conv. to PC  Yes";
+// The menu "OTHER" and its "Fit picture" switch, which flips App.FitPicture
+// the same way.
+constexpr uint8_t OtherMenu = 3;
+constexpr uint8_t FitPictureItem = 2;
+inline constexpr std::string_view FitPictureNo = "Fit picture: No";
+inline constexpr std::string_view FitPictureYes = "Fit picture: Yes";
 
 // The menu table, its layout and the state of a run. Arrays indexed by menu
 // number have a slot 0 that is never used, so that menu m is index m.

@@ -127,7 +127,7 @@ TEST_F(MenuRun, TheTableHoldsItsEntriesCountsAndMarkers) {
   EXPECT_EQ(Menu.MenuCount, 3);
   EXPECT_EQ(Menu.MenuItemCount[1], 8);
   EXPECT_EQ(Menu.MenuItemCount[2], 8);
-  EXPECT_EQ(Menu.MenuItemCount[3], 1);
+  EXPECT_EQ(Menu.MenuItemCount[3], 2);
   EXPECT_EQ(Menu.MenuItemCount[4], 0);
   EXPECT_EQ(Menu.MenuTable[1][8], "Exit       Alt-Q");
   EXPECT_EQ(Menu.MenuTable[1][3], "BRAK");
@@ -165,7 +165,7 @@ TEST_F(MenuRun, DownAndUpSkipBlankRowsAndSeparatorsAndWrap) {
       {"SHOW COMMODORE",
        {KeyRight, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyUp, KeyUp},
        {{2, 1}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 8}, {2, 1}, {2, 8}, {2, 6}}},
-      {"OTHER", {KeyLeft, KeyDown, KeyUp}, {{3, 1}, {3, 1}, {3, 1}}},
+      {"OTHER", {KeyLeft, KeyDown, KeyUp}, {{3, 1}, {3, 2}, {3, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +217,30 @@ TEST_F(MenuRun, TheConvToPcEntrySwitchesInPlaceAndTheMenuStaysOpen) {
   EXPECT_EQ(Menu.MenuTable[2][8], "Conv. to PC   No");
 }
 
+TEST_F(MenuRun, TheFitPictureEntrySwitchesInPlaceAndTheMenuStaysOpen) {
+  EXPECT_EQ(Menu.MenuTable[OtherMenu][FitPictureItem], "Fit picture: No");
+  // Row 2 of OTHER lies at y 46 to 55; the drop-down opens at x 380.
+  const auto script = Join({TypeExtended(KeyLeft),
+                            TypeExtended(KeyDown),
+                            Type(KeyEnter),
+                            {Look()},
+                            Tap(400, 50),
+                            {Look()},
+                            Type(KeyEnter),
+                            {Look()},
+                            Type(KeyEscape)});
+  EXPECT_EQ(Run(script), ChoiceNone);
+  EXPECT_EQ(seen_, (std::vector<Shown>{{3, 2}, {3, 2}, {3, 2}}));
+  EXPECT_EQ(App.FitPicture, 1);
+  EXPECT_EQ(App.ConvToPcFlag, 0) << "the other switch stays";
+  EXPECT_EQ(Menu.MenuTable[OtherMenu][FitPictureItem], "Fit picture: Yes");
+  // Up from the switch wraps to About, which is still chosen as before.
+  EXPECT_EQ(Run(Join({TypeExtended(KeyLeft), TypeExtended(KeyDown), TypeExtended(KeyUp),
+                      Type(KeyEnter)})),
+            ChoiceAbout);
+  EXPECT_EQ(App.FitPicture, 1);
+}
+
 TEST_F(MenuRun, ChoicesComeBackAsMenuTimes256PlusItem) {
   const struct {
     const char* what;
@@ -247,7 +271,7 @@ TEST_F(MenuRun, ChoicesComeBackAsMenuTimes256PlusItem) {
       {"click left of the drop-down", Tap(9, 36), OpenedByKey, ChoiceNone, KeyEscape},
       {"click below the clickable area", Tap(50, 130), OpenedByKey, ChoiceNone, KeyEscape},
       {"click far below", Tap(300, 400), OpenedByKey, ChoiceNone, KeyEscape},
-      {"click below OTHER's one item", Tap(400, 46), 400, ChoiceNone, KeyEscape},
+      {"click below OTHER's two items", Tap(400, 58), 400, ChoiceNone, KeyEscape},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,77 @@
+// Dithering for the batch converter: once a converter has chosen every
+// cell's colours from the panel as always, each pixel's code can be chosen
+// again from the picture's own colours, by a 4 x 4 Bayer matrix or by
+// Floyd-Steinberg error diffusion in 6-bit red, green and blue. Only the
+// colours a pixel's cell (or cell row, in FLI) holds are ever chosen, so
+// the result is a legal picture of its format.
+//
+// The program's own screens never dither: ConversionSettings starts at
+// "none", and only a command-line tool sets it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "commodore/layouts.h"
+#include "convert/conversion_output.h"
+#include "convert/fli.h"
+#include "convert/multicolour.h"
+#include "platform/graphics.h"
+
+namespace mirvolt {
+
+enum class DitherMethod : uint8_t { None, Ordered, Error };
+
+// What a caller may ask of the converters beyond the application state.
+struct ConversionOptions {
+  DitherMethod dither = DitherMethod::None;
+};
+extern ConversionOptions ConversionSettings;
+void ResetConversionOptions();
+
+// "none", "ordered" or "error", as a command line names them.
+std::optional<DitherMethod> DitherByName(std::string_view name);
+
+// The codes a pixel may take and the colours they show: colours[c] for
+// code c, c below count. A count of 1 keeps the pixel at code 0.
+struct CodeChoice {
+  std::array<uint8_t, 4> colours{};
+  int count = 4;
+};
+
+// A pixel that DitherCodes leaves with the code it had.
+constexpr uint8_t KeepCode = 0xFF;
+
+// Chooses a code for each of width x 200 pixels, row by row from the top:
+// source[i] is the pixel's own colour, choices(x, y) its cell's codes.
+// Where `covered` (when not empty) is 0 no picture was drawn: the pixel gets
+// KeepCode and takes no part in the diffusion, so the panel around a small
+// picture converts as it always does. Distances are those of colour
+// matching, against App.DisplayPalette.
+std::vector<uint8_t> DitherCodes(DitherMethod method, int width,
+                                 std::span<const PaletteEntry> source,
+                                 const std::function<CodeChoice(int x, int y)>& choices,
+                                 std::span<const uint8_t> covered = {});
+
+// The picture's own colours under the panel (picture/panel_source.h), read
+// from its file again as a converter does; the reason when it cannot be.
+struct PanelSource {
+  std::vector<PaletteEntry> colours;  // 320 x 200, rows from the top
+  std::vector<uint8_t> covered;       // 1 where the picture was drawn
+  ConversionResult failure;
+};
+PanelSource ReadPanelSource();
+
+// Each converter's codes chosen again by ConversionSettings.dither, among
+// the colours it gave each cell, and its converted panel drawn again. They
+// do nothing under "none".
+ConversionResult DitherMulticolour(MulticolourPicture& picture);
+ConversionResult DitherFli(int offset, FliFileImage& image);
+ConversionResult DitherHires(CommodoreBitmap& bitmap);
+
+}  // namespace mirvolt

@@ -1,0 +1,545 @@
+// PNG, JPEG and GIF pictures (tests/fixtures/pictures, made by ImageMagick
+// with make_fixtures.sh): they enter the BMP reader's form, show in the
+// panel as the BMP of the same picture does, decode as ImageMagick decodes
+// them, and a damaged or oversized file is refused with a reason.
+#include "picture/picture_file.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bmp_test_support.h"
+#include "picture/jpeg_reader.h"
+#include "picture/original_panel.h"
+#include "picture/panel_source.h"
+
+namespace mirvolt {
+namespace {
+
+const std::string Fixtures = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/pictures/";
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+// A binary PPM (P6, maxval 255) as ImageMagick writes it, without comments.
+struct Ppm {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // rows from the top
+};
+
+Ppm ReadPpm(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  size_t at = 2;
+  auto number = [&]() {
+    while (at < bytes.size() && std::isspace(bytes[at])) ++at;
+    int value = 0;
+    while (at < bytes.size() && std::isdigit(bytes[at])) value = value * 10 + (bytes[at++] - '0');
+    return value;
+  };
+  Ppm ppm;
+  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') return ppm;
+  ppm.width = number();
+  ppm.height = number();
+  if (number() != 255) return Ppm{};
+  ppm.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), bytes.end());
+  if (ppm.rgb.size() != static_cast<size_t>(ppm.width * ppm.height * 3)) return Ppm{};
+  return ppm;
+}
+
+// Draws the picture opened last as the load sequence does and returns the
+// panel's pixels.
+std::vector<int> DrawnPanel() {
+  BuildColourMap();
+  EXPECT_TRUE(DrawOriginalPanel().ok());
+  std::vector<int> panel;
+  for (int y = 43; y <= 243; ++y)
+    for (int x = 16; x <= 338; ++x) panel.push_back(GetPixel(x, y));
+  return panel;
+}
+
+std::vector<int> PanelOf(const std::string& file, uint8_t mode, FitRequest request = {}) {
+  testing_bmp::StartMainScreen(mode);
+  const BmpResult opened = OpenPictureFile(Fixtures + file, request);
+  EXPECT_TRUE(opened.ok()) << file << ": " << opened.error;
+  return DrawnPanel();
+}
+
+// The colour of picture pixel (x, y), y from the top, of the open picture.
+PaletteEntry DecodedColour(const PixelBuffer& pixels, int x, int y) {
+  const auto row = pixels.Row(pixels.rows - 1 - y);
+  if (BmpInfo.bitsPerPixel == 8) return BmpPalette[row[static_cast<size_t>(x)]];
+  return BmpTrueColourPixel(row, x);
+}
+
+TEST(OtherPictureKinds, APngAJpegAndAGifShowAsTheBmpOfTheSamePicture) {
+  const struct {
+    const char* file;
+    uint16_t bits;  // paletted pictures stay paletted
+  } cases[] = {
+      {"flat.png", 8},
+      {"flat_interlaced.png", 8},
+      {"flat.gif", 8},
+      {"flat_interlaced.gif", 8},
+      {"flat.jpg", 24},
+      {"flat_progressive.jpg", 24},
+      {"flat_orientation6.jpg", 24},
+  };
+  for (const uint8_t mode : {ModeColour, ModeGreyScale, ModeBlackWhite}) {
+    const std::vector<int> bmp = PanelOf("flat.bmp", mode);
+    ASSERT_NE(std::count(bmp.begin(), bmp.end(), 12), std::ssize(bmp)) << "the BMP shows";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + ", mode " + std::to_string(mode));
+      EXPECT_EQ(PanelOf(c.file, mode), bmp);
+      EXPECT_EQ(BmpInfo.bitsPerPixel, c.bits);
+      EXPECT_EQ(BmpInfo.width, 96);
+      EXPECT_EQ(BmpInfo.height, 64);
+    }
+  }
+}
+
+TEST(OtherPictureKinds, EveryPngColourTypeAndDepthDecodesAsImageMagickDoesOverBlack) {
+  const struct {
+    const char* name;
+    bool rounded;  // composited on black or cut to 8 bits, where rounding may differ by one
+  } cases[] = {
+      {"rose_rgb8", false},
+      {"rose_rgb16", true},
+      {"rose_grey1", false},
+      {"rose_grey4", false},
+      {"rose_grey8", false},
+      {"rose_grey16", true},
+      {"rose_palette2", false},
+      {"rose_palette4", false},
+      {"rose_palette_transparent", true},
+      {"rose_rgba8", true},
+      {"rose_rgba16", true},
+      {"rose_grey_alpha8", true},
+      {"rose_rgba8_interlaced", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ppm ppm = ReadPpm(Fixtures + c.name + ".ppm");
+    ASSERT_GT(ppm.width, 0);
+    testing_bmp::StartMainScreen();
+    const BmpResult opened = OpenPictureFile(Fixtures + c.name + ".png", {});
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    ASSERT_EQ(BmpInfo.width, ppm.width);
+    ASSERT_EQ(BmpInfo.height, ppm.height);
+    PixelBuffer pixels;
+    ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+    CloseBmpPicture();
+    int wrong = 0;
+    for (int y = 0; y < ppm.height; ++y) {
+      for (int x = 0; x < ppm.width; ++x) {
+        const PaletteEntry got = DecodedColour(pixels, x, y);
+        const uint8_t* want = &ppm.rgb[static_cast<size_t>(3 * (y * ppm.width + x))];
+        const int slack = c.rounded ? 1 : 0;
+        if ((std::abs(got.red - (want[0] >> 2)) > slack ||
+             std::abs(got.green - (want[1] >> 2)) > slack ||
+             std::abs(got.blue - (want[2] >> 2)) > slack) &&
+            ++wrong <= 3) {
+          ADD_FAILURE() << "(" << x << ", " << y << ") is " << int{got.red} << " " << int{got.green}
+                        << " " << int{got.blue} << ", ImageMagick gives " << (want[0] >> 2) << " "
+                        << (want[1] >> 2) << " " << (want[2] >> 2);
+        }
+      }
+    }
+  }
+}
+
+TEST(OtherPictureKinds, EveryPrefixOfAFileIsRefusedWithTheLibrarysReasonOrShown) {
+  for (const std::string name : {"flat.png", "flat_interlaced.png", "flat.gif", "flat.jpg",
+                                 "flat_progressive.jpg", "flat_orientation6.jpg"}) {
+    const std::vector<uint8_t> whole = ReadBytes(Fixtures + name);
+    ASSERT_FALSE(whole.empty());
+    const std::string format = name.ends_with(".png")   ? "PNG: "
+                               : name.ends_with(".gif") ? "GIF: "
+                                                        : "JPEG: ";
+    testing_bmp::StartMainScreen();
+    for (size_t size = 0; size <= whole.size(); ++size) {
+      const std::span<const uint8_t> prefix(whole.data(), size);
+      const BmpResult result = OpenPictureBytes(prefix, name, FitRequest{size % 2 == 1, 2});
+      if (result.ok()) {
+        (void)DrawnPanel();
+      } else {
+        EXPECT_TRUE(result.error.starts_with(format))
+            << name << ", " << size << " bytes: " << result.error;
+        EXPECT_FALSE(BmpPictureOpen());
+        EXPECT_EQ(BmpInfo.width, 0);
+      }
+    }
+    EXPECT_TRUE(OpenPictureBytes(whole, name, {}).ok()) << name;
+  }
+}
+
+// A PNG that holds its header only.
+std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  for (const uint32_t value : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8)
+      png.push_back(static_cast<uint8_t>(value >> shift));
+  png.insert(png.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+  const uLong crc = crc32(0, png.data() + 12, 17);
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(crc >> shift));
+  // An empty data chunk, where libpng stops reading the header.
+  png.insert(png.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E});
+  return png;
+}
+
+// A GIF whose first frame claims the given size, and nothing more.
+std::vector<uint8_t> GifHeader(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  auto put16 = [&](uint16_t v) {
+    gif.push_back(static_cast<uint8_t>(v));
+    gif.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  put16(width);
+  put16(height);
+  gif.insert(gif.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2C});  // two colours
+  put16(0);
+  put16(0);
+  put16(width);
+  put16(height);
+  gif.insert(gif.end(), {0, 2});
+  return gif;
+}
+
+TEST(OtherPictureKinds, APictureOverOneHundredMegapixelsIsRefusedBeforeDecoding) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"big.png", PngHeader(20000, 20000),
+       "PNG: 20000 x 20000 is over the limit of 100 megapixels"},
+      {"wide.png", PngHeader(40000, 10),
+       "PNG: 40000 x 10 is over the limit of 32768 pixels a side"},
+      {"big.gif", GifHeader(11000, 10000),
+       "GIF: 11000 x 10000 is over the limit of 100 megapixels"},
+      {"wide.gif", GifHeader(40000, 2), "GIF: 40000 x 2 is over the limit of 32768 pixels a side"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenPictureBytes(c.bytes, c.name, {}).error, c.reason) << c.name;
+    EXPECT_EQ(OpenPictureBytes(c.bytes, c.name, FitRequest{true, 2}).error, c.reason) << c.name;
+  }
+  EXPECT_EQ(CheckPictureSize("JPEG", 10001, 10000).error,
+            "JPEG: 10001 x 10000 is over the limit of 100 megapixels");
+  EXPECT_TRUE(CheckPictureSize("JPEG", 10000, 10000).ok());
+}
+
+TEST(OtherPictureKinds, AFileIsReadByWhatItHoldsUnlessItsNameEndsInBmp) {
+  const std::vector<uint8_t> png = ReadBytes(Fixtures + "flat.png");
+  const std::vector<uint8_t> gif = ReadBytes(Fixtures + "flat.gif");
+  const std::vector<uint8_t> bmp = ReadBytes(Fixtures + "flat.bmp");
+  EXPECT_EQ(KindOfPicture(png, "photo.gif"), PictureKind::Png);
+  EXPECT_EQ(KindOfPicture(gif, "photo.JPEG"), PictureKind::Gif);
+  EXPECT_EQ(KindOfPicture(bmp, "photo.png"), PictureKind::Bmp);
+  EXPECT_EQ(KindOfPicture(png, "photo.Bmp"), PictureKind::Bmp) << "a BMP name reads as before";
+  const std::string words = "hello, this is no picture";
+  const std::vector<uint8_t> text(words.begin(), words.end());
+  EXPECT_EQ(KindOfPicture(text, "a.jpg"), PictureKind::Jpeg);
+  EXPECT_EQ(KindOfPicture(text, "a.Gif"), PictureKind::Gif);
+  EXPECT_EQ(KindOfPicture(text, "a.png"), PictureKind::Png);
+  EXPECT_EQ(OpenPictureBytes(text, "a.png", {}).error, "PNG: Not a PNG file");
+  EXPECT_EQ(OpenPictureBytes(text, "a.jpg", {}).error,
+            "JPEG: Not a JPEG file: starts with 0x68 0x65");
+  EXPECT_EQ(OpenPictureBytes(png, "photo.bmp", {}).error, "not a BMP picture");
+}
+
+TEST(OtherPictureKinds, ThePictureIsReadByItsWholeNameWhileThatStillNamesIt) {
+  const struct {
+    const char* name;
+    const char* whole;
+    const char* path;
+  } cases[] = {
+      {"Flat", "Flat.Png", "Flat.Png"},
+      {"photo", "photo.jpeg", "photo.jpeg"},
+      {"Flat", "", "Flat.BMP"},
+      {"PIC-1", "Flat.Png", "PIC-1.BMP"},  // another picture since
+      {"Fla", "Flat.Png", "Fla.BMP"},
+      {"/dir/a", "/dir/a.gif", "/dir/a.gif"},
+  };
+  for (const auto& c : cases) {
+    App.PictureName = c.name;
+    App.PictureFileName = c.whole;
+    EXPECT_EQ(PictureFilePath(), c.path) << c.name << " " << c.whole;
+  }
+  ResetApplicationState();
+}
+
+TEST(OtherPictureKinds, TheExifOrientationTagIsReadInEitherByteOrder) {
+  auto exif = [](bool big_endian, uint16_t tag, uint16_t value, size_t cut = 0) {
+    std::vector<uint8_t> b = {'E', 'x', 'i', 'f', 0, 0};
+    auto p16 = [&](uint16_t v) {
+      if (big_endian)
+        b.insert(b.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+      else
+        b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    };
+    auto p32 = [&](uint32_t v) {
+      if (big_endian) {
+        p16(static_cast<uint16_t>(v >> 16));
+        p16(static_cast<uint16_t>(v));
+      } else {
+        p16(static_cast<uint16_t>(v));
+        p16(static_cast<uint16_t>(v >> 16));
+      }
+    };
+    b.insert(b.end(), big_endian ? std::initializer_list<uint8_t>{'M', 'M'}
+                                 : std::initializer_list<uint8_t>{'I', 'I'});
+    p16(42);
+    p32(8);
+    p16(2);  // two entries: something else, then the tag
+    p16(0x010F);
+    p16(2);
+    p32(4);
+    p32(0);
+    p16(tag);
+    p16(3);
+    p32(1);
+    p16(value);
+    p16(0);
+    p32(0);
+    b.resize(b.size() - cut);
+    return b;
+  };
+  EXPECT_EQ(ExifOrientation(exif(false, 0x0112, 6)), 6);
+  EXPECT_EQ(ExifOrientation(exif(true, 0x0112, 8)), 8);
+  EXPECT_EQ(ExifOrientation(exif(true, 0x0112, 9)), 1) << "no such orientation";
+  EXPECT_EQ(ExifOrientation(exif(false, 0x0113, 6)), 1) << "no orientation tag";
+  EXPECT_EQ(ExifOrientation(exif(false, 0x0112, 6, 12)), 1) << "cut inside the entry";
+  EXPECT_EQ(ExifOrientation({}), 1);
+}
+
+TEST(OtherPictureKinds, OpeningAgainReadsWhatTheFileHoldsNow) {
+  const std::string path = ::testing::TempDir() + "mirvolt_again.png";
+  const auto put = [&](const char* fixture) {
+    const std::vector<uint8_t> bytes = ReadBytes(Fixtures + fixture);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  put("flat.png");
+  for (const char* fixture : {"flat.png", "rose_rgb8.png", "rose_rgb8.png", "rose_grey8.png"}) {
+    put(fixture);
+    testing_bmp::StartMainScreen();
+    ASSERT_TRUE(OpenPictureFile(path, FitRequest{true, 2}).ok()) << fixture;
+    const std::vector<int> again = DrawnPanel();
+    EXPECT_EQ(again, PanelOf(fixture, ModeColour, FitRequest{true, 2})) << fixture;
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(OpenPictureFile(path, {}).system_error, ENOENT) << "a file gone is missed";
+}
+
+// Fitting.
+
+TEST(FitPicture, ThePanelIsFilledAsFarAsTheShapeAllows) {
+  const struct {
+    int64_t width, height;
+    int pixel_width;
+    FittedSize fitted;
+  } cases[] = {
+      {3000, 2000, 2, {150, 200}}, {3000, 2000, 1, {300, 200}}, {80, 50, 2, {160, 200}},
+      {80, 50, 1, {320, 200}},     {4000, 3000, 2, {134, 200}}, {640, 100, 2, {160, 50}},
+      {1, 5000, 2, {1, 200}},      {5000, 1, 1, {320, 1}},      {320, 200, 2, {160, 200}},
+  };
+  for (const auto& c : cases) {
+    const FittedSize got = FitToPanel(c.width, c.height, c.pixel_width);
+    EXPECT_EQ(got.width, c.fitted.width) << c.width << " x " << c.height << " / " << c.pixel_width;
+    EXPECT_EQ(got.height, c.fitted.height)
+        << c.width << " x " << c.height << " / " << c.pixel_width;
+  }
+}
+
+// A one-colour 8-bit BMP in memory.
+std::vector<uint8_t> PlainBmp(int width, int height, const testing_bmp::Rgb& colour) {
+  testing_bmp::TestBmp bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.colours = {colour};
+  bmp.pixel_data.assign(static_cast<size_t>(BmpRowStride(width, 8) * height), 0);
+  return testing_bmp::BuildBmp(bmp);
+}
+
+// The box the pixels other than `background` fill: {left, top, right, bottom}.
+std::array<int, 4> DrawnBox(int background = 12) {
+  std::array<int, 4> box = {999, 999, -1, -1};
+  for (int y = 43; y <= 243; ++y) {
+    for (int x = 16; x <= 338; ++x) {
+      if (GetPixel(x, y) == background) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  return box;
+}
+
+TEST(FitPicture, ALargePictureIsShrunkAndCentred) {
+  const std::vector<uint8_t> big = PlainBmp(3000, 2000, {252, 252, 252});
+  for (const uint8_t mode : {ModeColour, ModeBlackWhite}) {
+    SCOPED_TRACE(mode);
+    testing_bmp::StartMainScreen(mode);
+    ASSERT_TRUE(
+        OpenPictureBytes(big, "BIG.BMP", FitRequest{true, mode == ModeBlackWhite ? 1 : 2}).ok());
+    EXPECT_EQ(BmpInfo.width, mode == ModeBlackWhite ? 300 : 150);
+    EXPECT_EQ(BmpInfo.height, 200);
+    (void)DrawnPanel();
+    // 300 x 200 screen pixels, 10 columns spare on either side.
+    EXPECT_EQ(DrawnBox(), (std::array<int, 4>{28, 44, 327, 243}));
+    EXPECT_EQ(DrawnBox(1), (std::array<int, 4>{16, 43, 338, 243})) << "all white, the rest 12";
+  }
+  // Unfitted it shows as always: its lowest rows from the panel's corner.
+  testing_bmp::StartMainScreen();
+  ASSERT_TRUE(OpenPictureBytes(big, "BIG.BMP", {}).ok());
+  (void)DrawnPanel();
+  EXPECT_EQ(DrawnBox(), (std::array<int, 4>{18, 44, 337, 243}));
+}
+
+TEST(FitPicture, ASmallPictureGrowsByWholeFactorsIntoBlocks) {
+  testing_bmp::TestBmp bmp;
+  bmp.width = 80;
+  bmp.height = 50;
+  bmp.colours = testing_bmp::CommodoreColours(16);
+  bmp.pixel_data = testing_bmp::StoreRows(
+      80, 50, 8, [](int x, int row) { return static_cast<uint32_t>((x * 7 + row * 3) % 16); });
+  const std::vector<uint8_t> bytes = testing_bmp::BuildBmp(bmp);
+  for (const uint8_t mode : {ModeColour, ModeBlackWhite}) {
+    testing_bmp::StartMainScreen(mode);
+    ASSERT_TRUE(
+        OpenPictureBytes(bytes, "SMALL.BMP", FitRequest{true, mode == ModeBlackWhite ? 1 : 2})
+            .ok());
+    EXPECT_EQ(BmpInfo.bitsPerPixel, 8) << "grown by nearest pixels, it stays paletted";
+    (void)DrawnPanel();
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        // Screen pixel (x, y) of the panel shows picture pixel (x / 4, y / 4),
+        // y from the top. In "Black & White" the panel's last column is never
+        // drawn, as for any picture.
+        if (x == 319 && mode == ModeBlackWhite) continue;
+        const int row = 49 - y / 4;
+        const int want = MatchColour(BmpPalette[static_cast<size_t>((x / 4 * 7 + row * 3) % 16)],
+                                     mode, App.DisplayPalette);
+        if (GetPixel(18 + x, 44 + y) != want && ++wrong <= 3)
+          ADD_FAILURE() << "mode " << int{mode} << ": (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+TEST(FitPicture, ASixteenBitBmpFitsLikeAnyOther) {
+  // 40 x 25 in plain 5-5-5: the left half white, the right half pure red.
+  testing_bmp::TestBmp bmp;
+  bmp.width = 40;
+  bmp.height = 25;
+  bmp.bits = 16;
+  const size_t stride = static_cast<size_t>(BmpRowStride(40, 16));
+  bmp.pixel_data.assign(stride * 25, 0);
+  for (size_t row = 0; row < 25; ++row)
+    for (size_t x = 0; x < 40; ++x) {
+      const uint16_t value = x < 20 ? 0x7FFF : 0x7C00;
+      bmp.pixel_data[row * stride + 2 * x] = static_cast<uint8_t>(value);
+      bmp.pixel_data[row * stride + 2 * x + 1] = static_cast<uint8_t>(value >> 8);
+    }
+  testing_bmp::StartMainScreen();
+  ASSERT_TRUE(OpenPictureBytes(testing_bmp::BuildBmp(bmp), "DEEP.BMP", FitRequest{true, 2}).ok());
+  EXPECT_EQ(BmpInfo.width, 160);  // 320 x 200 on the screen: 8 times
+  EXPECT_EQ(BmpInfo.height, 200);
+  (void)DrawnPanel();
+  const uint8_t white = MatchColour({63, 63, 63}, ModeColour, App.DisplayPalette);
+  const uint8_t red = MatchColour({63, 0, 0}, ModeColour, App.DisplayPalette);
+  EXPECT_EQ(GetPixel(18, 44), white);
+  EXPECT_EQ(GetPixel(177, 243), white);
+  EXPECT_EQ(GetPixel(178, 44), red);
+  EXPECT_EQ(GetPixel(337, 243), red);
+}
+
+TEST(FitPicture, ShrinkingAveragesAreas) {
+  // Black and white columns, four to a fitted pixel in "Color": each fitted
+  // pixel is the mean of two black and two white columns over two rows.
+  testing_bmp::TestBmp bmp;
+  bmp.width = 640;
+  bmp.height = 400;
+  bmp.colours = {{0, 0, 0}, {252, 252, 252}};
+  bmp.pixel_data =
+      testing_bmp::StoreRows(640, 400, 8, [](int x, int) { return static_cast<uint32_t>(x % 2); });
+  testing_bmp::StartMainScreen();
+  ASSERT_TRUE(
+      OpenPictureBytes(testing_bmp::BuildBmp(bmp), "STRIPES.BMP", FitRequest{true, 2}).ok());
+  ASSERT_EQ(BmpInfo.bitsPerPixel, 24);
+  ASSERT_EQ(BmpInfo.width, 160);
+  PixelBuffer pixels;
+  ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+  for (const int x : {0, 77, 159}) {
+    const PaletteEntry c = DecodedColour(pixels, x, 100);
+    // White is 63, 255 in 8-bit units: the mean is 128.
+    EXPECT_EQ(c.red, 32) << x;
+    EXPECT_EQ(c.green, 32);
+    EXPECT_EQ(c.blue, 32);
+  }
+  CloseBmpPicture();
+}
+
+TEST(FitPicture, EveryKindOfFileFitsToTheSamePanel) {
+  for (const uint8_t mode : {ModeColour, ModeBlackWhite}) {
+    const FitRequest fit{true, mode == ModeBlackWhite ? 1 : 2};
+    const std::vector<int> bmp = PanelOf("flat.bmp", mode, fit);
+    EXPECT_NE(PictureOrigin.left, PanelLeft) << "96 x 64 is centred";
+    for (const char* file : {"flat.png", "flat.gif", "flat.jpg", "flat_orientation6.jpg"}) {
+      EXPECT_EQ(PanelOf(file, mode, fit), bmp) << file << ", mode " << int{mode};
+    }
+  }
+  PictureOrigin = {};
+}
+
+}  // namespace
+}  // namespace mirvolt
+
+namespace mirvolt {
+namespace {
+
+TEST(PanelSource, TheColoursUnderThePanelMatchToWhatThePanelShows) {
+  const std::string bmp = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/bmp/";
+  for (const std::string& file :
+       {bmp + "im3_1bit.bmp", bmp + "im3_4bit.bmp", bmp + "im3_rle8_logo.bmp", bmp + "im_32bit.bmp",
+        bmp + "topdown_24bit.bmp", Fixtures + "flat.jpg", Fixtures + "rose_rgba8.png"}) {
+    for (const uint8_t mode : {ModeColour, ModeGreyScale, ModeBlackWhite}) {
+      for (const bool fit : {false, true}) {
+        SCOPED_TRACE(file + ", mode " + std::to_string(mode) + (fit ? ", fitted" : ""));
+        testing_bmp::StartMainScreen(mode);
+        ASSERT_TRUE(OpenPictureFile(file, FitRequest{fit, mode == ModeBlackWhite ? 1 : 2}).ok());
+        PixelBuffer pixels;
+        ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+        CloseBmpPicture();
+        BuildColourMap();
+        DrawPanelPixels(pixels);
+        const PanelSourceGrid grid = PanelSourceColours(pixels);
+        const std::vector<PaletteEntry>& source = grid.colours;
+        int wrong = 0;
+        for (int y = 0; y < PanelSourceHeight; ++y)
+          for (int x = 0; x < PanelSourceWidth; ++x) {
+            const int shown = GetPixel(PanelLeft + x, 44 + y);
+            const int matched = MatchColour(source[static_cast<size_t>(y * PanelSourceWidth + x)],
+                                            mode, App.DisplayPalette);
+            if (shown != matched && shown != 12 && ++wrong <= 3)
+              ADD_FAILURE() << "(" << x << ", " << y << ") shows " << shown
+                            << ", its source matches " << matched;
+          }
+      }
+    }
+  }
+  PictureOrigin = {};
+}
+
+}  // namespace
+}  // namespace mirvolt
