@@ -46,14 +46,16 @@ struct RunResult {
 };
 
 // The pictures every treatment and format is tried on: the samples (8, 1
-// and 4 bits per pixel), a true-colour picture, and a run-length coded one
-// taller than the panel.
+// and 4 bits per pixel), a true-colour picture, a run-length coded one
+// taller than the panel, a PNG and a progressive JPEG.
 const char* const Pictures[] = {
     "samples/SUNSET.BMP",
     "samples/RINGS.BMP",
     "samples/TILES.BMP",
     "tests/fixtures/bmp/im3_24bit.bmp",
     "tests/fixtures/bmp/im3_rle8_logo.bmp",
+    "tests/fixtures/pictures/flat.png",
+    "tests/fixtures/pictures/flat_progressive.jpg",
 };
 
 struct Setting {
@@ -64,13 +66,21 @@ struct Setting {
   int mode_y;
   int format_y;  // 0: the format buttons are hidden in "Black & White"
   const char* extension;
+  bool fit = false;  // --fit, and "Fit picture: Yes" in the program
 };
 
+constexpr bool Fitted = true;
 const Setting Settings[] = {
-    {"color", "koala", 0, 107, 347, ".KOA"}, {"color", "fli", 0, 107, 367, ".FLI"},
-    {"color", "fli", 5, 107, 367, ".FLI"},   {"grey", "koala", 0, 127, 347, ".KOA"},
-    {"grey", "fli", 0, 127, 367, ".FLI"},    {"bw", "koala", 0, 147, 0, ".HIR"},
+    {"color", "koala", 0, 107, 347, ".KOA"},
+    {"color", "fli", 0, 107, 367, ".FLI"},
+    {"color", "fli", 5, 107, 367, ".FLI"},
+    {"grey", "koala", 0, 127, 347, ".KOA"},
+    {"grey", "fli", 0, 127, 367, ".FLI"},
+    {"bw", "koala", 0, 147, 0, ".HIR"},
     {"bw", "fli", 0, 147, 0, ".HIR"},
+    {"color", "koala", 0, 107, 347, ".KOA", Fitted},
+    {"grey", "fli", 3, 127, 367, ".FLI", Fitted},
+    {"bw", "koala", 0, 147, 0, ".HIR", Fitted},
 };
 
 class BatchConvertTest : public ::testing::Test {
@@ -124,6 +134,10 @@ class BatchConvertTest : public ::testing::Test {
     if (setting.format_y != 0) click(400, setting.format_y);
     // The left offset button makes the offset larger.
     for (int i = 0; i < setting.fli_offset; ++i) click(377, 417);
+    if (setting.fit) {
+      // OTHER, "Fit picture: No" switched to Yes, the menu closed.
+      for (const char* name : {"m", "left", "down", "enter", "escape"}) key(name);
+    }
     key("a");  // FILE PC, Open
     key("enter");
     key("enter");  // the folder's only BMP
@@ -178,7 +192,7 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
   }
   for (const auto& setting : Settings) {
     const std::string name = std::string(setting.treatment) + "-" + setting.format + "-" +
-                             std::to_string(setting.fli_offset);
+                             std::to_string(setting.fli_offset) + (setting.fit ? "-fit" : "");
     SCOPED_TRACE(name);
     const fs::path batch = root_ / ("batch-" + name);
     fs::create_directory(batch);
@@ -189,6 +203,7 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
                                      "--fli-offset=" + std::to_string(setting.fli_offset),
                                      "-o",
                                      batch.string()};
+    if (setting.fit) args.push_back("--fit");
     args.insert(args.end(), inputs.begin(), inputs.end());
     const RunResult converted = Convert(args, root_);
     ASSERT_EQ(converted.exit_code, 0) << converted.err;
@@ -242,6 +257,39 @@ TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {
   }
 }
 
+TEST_F(BatchConvertTest, DitheringNoneIsThePlainConversionAndTheOthersDitherInEveryFormat) {
+  // A photograph, whose colours fall between the Commodore ones.
+  fs::copy_file(Source / "tests/fixtures/bmp/im3_rose_panel_8bit.bmp", root_ / "rose.bmp");
+  const struct {
+    const char* treatment;
+    const char* format;
+    const char* extension;
+    size_t size;
+  } formats[] = {{"color", "koala", ".KOA", 10003},
+                 {"grey", "fli", ".FLI", 17409},
+                 {"bw", "koala", ".HIR", 8002}};
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.extension);
+    std::map<std::string, std::string> files;
+    for (const char* dither : {"plain", "none", "ordered", "error"}) {
+      const fs::path folder = root_ / (std::string(dither) + format.extension);
+      fs::create_directory(folder);
+      std::vector<std::string> args = {"-t", format.treatment, "-f", format.format,
+                                       "-o", folder.string()};
+      if (std::string(dither) != "plain") args.push_back(std::string("--dither=") + dither);
+      args.push_back("rose.bmp");
+      const RunResult run = Convert(args, root_);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      files[dither] = ReadAll(folder / (std::string("rose") + format.extension));
+      EXPECT_EQ(files[dither].size(), format.size) << dither;
+    }
+    EXPECT_TRUE(files["none"] == files["plain"]);
+    EXPECT_FALSE(files["ordered"] == files["plain"]);
+    EXPECT_FALSE(files["error"] == files["plain"]);
+    EXPECT_FALSE(files["error"] == files["ordered"]);
+  }
+}
+
 TEST_F(BatchConvertTest, AnExistingOutputIsKeptUnlessForceIsGivenThenReplacedUnderItsName) {
   fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
   fs::create_directory(root_ / "fresh");
@@ -286,11 +334,11 @@ TEST_F(BatchConvertTest, ARefusedPictureDoesNotStopTheOthersAndEachIsNamedWithTh
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "first.KOA\nlast.KOA\n");
     EXPECT_EQ(run.err,
-              "mirvolt-convert: text.bmp: Cannot load text.BMP: " + reason.error +
+              "mirvolt-convert: text.bmp: Cannot load text.bmp: " + reason.error +
                   "\n"
-                  "mirvolt-convert: gone.bmp: Cannot load gone.BMP: No such file or directory\n"
-                  "mirvolt-convert: notes.txt: not a picture this program reads: .BMP, or .KOA "
-                  ".KLA .PIC .OCP .MPIC .FLI .HIR .HBM\n");
+                  "mirvolt-convert: gone.bmp: Cannot load gone.bmp: No such file or directory\n"
+                  "mirvolt-convert: notes.txt: not a picture this program reads: .BMP .PNG .JPG "
+                  ".JPEG .GIF, or .KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM\n");
     EXPECT_EQ(ReadAll(root_ / "first.KOA").size(), 10003u);
     EXPECT_EQ(ReadAll(root_ / "last.KOA").size(), 10003u);
   }
@@ -360,6 +408,9 @@ TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
        2,
        "mirvolt-convert: cannot write into missing: No such file or directory"},
       {{"--bogus", "SUNSET.BMP"}, 2, "mirvolt-convert: unknown option --bogus"},
+      {{"--dither", "random", "SUNSET.BMP"},
+       2,
+       "mirvolt-convert: unknown dithering 'random' (none, ordered or error)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
