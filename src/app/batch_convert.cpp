@@ -43,8 +43,7 @@ std::string Heading(const std::string& heading, const std::string& reason) {
   return heading.empty() ? reason : heading + ": " + reason;
 }
 
-// The PC picture of `job`, loaded and converted as the main screen does
-// after FILE PC, Open chose it by its whole name.
+// The PC picture of `job`, loaded and converted as the main screen does.
 PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
   App.ConversionMode = options.mode;
   App.TargetFormat = options.format;
@@ -52,6 +51,7 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   App.ConvertOn = 1;
   App.FliMarkersShown = 0;
   App.PictureName = job.stem;
+  // The file is opened by its whole name, whatever its kind.
   App.PictureFileName = job.file_name;
   App.FitPicture = options.fit ? 1 : 0;
   ConversionSettings.dither = options.dither;

@@ -20,11 +20,11 @@ struct KindByExtension {
 };
 
 constexpr KindByExtension Kinds[] = {
-    {"bmp", InputKind::PcPicture},  {"png", InputKind::PcPicture}, {"jpg", InputKind::PcPicture},
-    {"jpeg", InputKind::PcPicture}, {"gif", InputKind::PcPicture}, {"koa", InputKind::Koala},
-    {"kla", InputKind::Koala},      {"pic", InputKind::ArtStudio}, {"ocp", InputKind::ArtStudio},
-    {"mpic", InputKind::ArtStudio}, {"fli", InputKind::Fli},       {"hir", InputKind::Hires},
-    {"hbm", InputKind::Hires},
+    {"bmp", InputKind::PcPicture}, {"png", InputKind::PcPicture}, {"jpg", InputKind::PcPicture},
+    {"jpeg", InputKind::PcPicture}, {"gif", InputKind::PcPicture},
+    {"koa", InputKind::Koala},     {"kla", InputKind::Koala},
+    {"pic", InputKind::ArtStudio}, {"ocp", InputKind::ArtStudio}, {"mpic", InputKind::ArtStudio},
+    {"fli", InputKind::Fli},       {"hir", InputKind::Hires},     {"hbm", InputKind::Hires},
 };
 
 std::string Lower(std::string_view text) {

@@ -42,7 +42,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 }
 
 // The options that take a value, by both their names.
-enum class Valued { None, Treatment, Format, FliOffset, Dither, Output, Jobs };
+enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs, Dither };
 
 struct OptionName {
   char short_name;  // 0 when there is none
@@ -51,16 +51,11 @@ struct OptionName {
 };
 
 constexpr OptionName Options[] = {
-    {'t', "treatment", Valued::Treatment},
-    {'f', "format", Valued::Format},
-    {0, "fli-offset", Valued::FliOffset},
-    {0, "dither", Valued::Dither},
-    {0, "fit", Valued::None},
-    {'o', "output", Valued::Output},
-    {'j', "jobs", Valued::Jobs},
-    {0, "force", Valued::None},
-    {'q', "quiet", Valued::None},
-    {'h', "help", Valued::None},
+    {'t', "treatment", Valued::Treatment}, {'f', "format", Valued::Format},
+    {0, "fli-offset", Valued::FliOffset},  {'o', "output", Valued::Output},
+    {'j', "jobs", Valued::Jobs},           {0, "force", Valued::None},
+    {0, "fit", Valued::None},              {0, "dither", Valued::Dither},
+    {'q', "quiet", Valued::None},          {'h', "help", Valued::None},
     {0, "version", Valued::None},
 };
 
@@ -98,12 +93,6 @@ std::string TakeValue(Valued valued, std::string_view value, BatchOptions& optio
         return {};
       }
       return "FLI offset '" + std::string(value) + "' is not a number from 0 to 24";
-    case Valued::Dither:
-      if (const auto method = DitherByName(value)) {
-        options.dither = *method;
-        return {};
-      }
-      return "unknown dithering '" + std::string(value) + "' (none, ordered or error)";
     case Valued::Output:
       if (value.empty()) return "the output folder has no name";
       options.output_directory = std::string(value);
@@ -114,6 +103,12 @@ std::string TakeValue(Valued valued, std::string_view value, BatchOptions& optio
         return {};
       }
       return "job count '" + std::string(value) + "' is not a number from 1 to 256";
+    case Valued::Dither:
+      if (const auto method = DitherByName(value)) {
+        options.dither = *method;
+        return {};
+      }
+      return "unknown dithering '" + std::string(value) + "' (none, ordered or error)";
     case Valued::None:
       break;
   }
@@ -207,17 +202,17 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
 std::string UsageText() {
   return "Usage: mirvolt-convert [OPTION]... FILE...\n"
          "Converts PC pictures (.BMP .PNG .JPG .JPEG .GIF) to Commodore 64 pictures,\n"
-         "and Commodore 64 pictures (.KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM) to BMP\n"
-         "pictures, with the same results as MIRVOLT's Save and Conv. to PC.\n"
+         "and Commodore 64 pictures\n"
+         "(.KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM) to BMP pictures, with the same\n"
+         "results as MIRVOLT's Save and Conv. to PC.\n"
          "\n"
          "  -t, --treatment color|grey|bw  colour treatment (default color);\n"
          "                                 bw always gives a hires picture\n"
          "  -f, --format koala|fli         Commodore format (default koala)\n"
          "      --fli-offset N             FLI offset, 0 to 24 (default 0)\n"
-         "      --fit                      scale each picture to fill the panel\n"
-         "      --dither none|ordered|error\n"
-         "                                 dithering (default none): a 4 x 4 Bayer matrix,\n"
-         "                                 or Floyd-Steinberg error diffusion\n"
+         "      --fit                      scale each picture to fill the picture area\n"
+         "      --dither none|ordered|error  dithering within each cell's colours\n"
+         "                                 (default none)\n"
          "  -o, --output DIR               write into DIR (default: beside each input)\n"
          "      --force                    replace existing outputs\n"
          "  -j, --jobs N                   conversions side by side (default: one per core)\n"

@@ -70,6 +70,7 @@ struct Setting {
 };
 
 constexpr bool Fitted = true;
+
 const Setting Settings[] = {
     {"color", "koala", 0, 107, 347, ".KOA"},
     {"color", "fli", 0, 107, 367, ".FLI"},
@@ -120,7 +121,7 @@ class BatchConvertTest : public ::testing::Test {
 
   // The program in `folder`, which holds one BMP: the settings are clicked,
   // conversion switched on, the picture opened and saved, the program left.
-  RunResult SaveInProgram(const fs::path& folder, const Setting& setting) {
+  RunResult SaveInProgram(const fs::path& folder, const Setting& setting, bool fit = false) {
     std::ostringstream script;
     const int settle = ui_test::SettleMs;
     auto click = [&](int x, int y) {
@@ -134,8 +135,8 @@ class BatchConvertTest : public ::testing::Test {
     if (setting.format_y != 0) click(400, setting.format_y);
     // The left offset button makes the offset larger.
     for (int i = 0; i < setting.fli_offset; ++i) click(377, 417);
-    if (setting.fit) {
-      // OTHER, "Fit picture: No" switched to Yes, the menu closed.
+    if (fit) {
+      // OTHER, "Fit picture: No" switched to Yes; Escape closes the menu.
       for (const char* name : {"m", "left", "down", "enter", "escape"}) key(name);
     }
     key("a");  // FILE PC, Open
@@ -217,7 +218,7 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
       const fs::path program = root_ / ("program-" + name + "-" + Stem(picture));
       fs::create_directory(program);
       fs::copy_file(Source / picture, program / fs::path(picture).filename());
-      const RunResult run = SaveInProgram(program, setting);
+      const RunResult run = SaveInProgram(program, setting, setting.fit);
       ASSERT_EQ(run.exit_code, 0) << run.err;
       const std::string saved = ReadAll(program / output);
       ASSERT_FALSE(saved.empty()) << "the program saved no " << output;
@@ -225,6 +226,50 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
     }
     EXPECT_EQ(converted.out, expected_out);
   }
+}
+
+TEST_F(BatchConvertTest, FitIsTheProgramsSwitchAndDitheringKeepsEveryCellsColours) {
+  // A paletted PNG smaller than the picture area, which fitting enlarges.
+  const fs::path picture = Source / "tests/fixtures/pictures/flat.png";
+  const Setting& koala = Settings[0];
+  fs::create_directory(root_ / "program");
+  fs::copy_file(picture, root_ / "program/flat.png");
+  const RunResult saved = SaveInProgram(root_ / "program", koala, /*fit=*/true);
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  const std::string fitted_by_program = ReadAll(root_ / "program/flat.KOA");
+  ASSERT_EQ(fitted_by_program.size(), 10003u);
+
+  fs::copy_file(picture, root_ / "flat.png");
+  const struct {
+    std::vector<std::string> options;
+  } runs[] = {{{}},
+              {{"--fit"}},
+              {{"--fit", "--dither", "none"}},
+              {{"--fit", "--dither=ordered"}},
+              {{"--fit", "--dither", "error"}}};
+  std::vector<std::string> outputs;
+  for (const auto& run : runs) {
+    std::vector<std::string> args = run.options;
+    args.insert(args.end(), {"--force", "-q", "flat.png"});
+    const RunResult converted = Convert(args, root_);
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    outputs.push_back(ReadAll(root_ / "flat.KOA"));
+    ASSERT_EQ(outputs.back().size(), 10003u);
+  }
+  EXPECT_TRUE(outputs[1] == fitted_by_program) << "--fit differs from the program's switch";
+  EXPECT_FALSE(outputs[0] == outputs[1]) << "--fit changed nothing";
+  EXPECT_TRUE(outputs[2] == outputs[1]) << "--dither none changed the file";
+  // Dithering chooses pixels again among the colours each cell already
+  // holds: the screen and colour memories and the background stay, and
+  // only the bitmap may change.
+  constexpr size_t bitmap_end = 2 + 8000;
+  for (size_t i : {size_t{3}, size_t{4}}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(outputs[i].substr(bitmap_end) == outputs[1].substr(bitmap_end));
+    EXPECT_FALSE(outputs[i].substr(0, bitmap_end) == outputs[1].substr(0, bitmap_end))
+        << "dithering changed no pixel";
+  }
+  EXPECT_EQ(Convert({"--dither", "noise", "flat.png"}, root_).exit_code, 2);
 }
 
 TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {
@@ -254,39 +299,6 @@ TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {
     const std::string written = ReadAll(root_ / c.name / bmp);
     ASSERT_FALSE(written.empty()) << "the program wrote no " << bmp;
     EXPECT_TRUE(written == ReadAll(root_ / "batch" / bmp)) << bmp << " differs from Conv. to PC's";
-  }
-}
-
-TEST_F(BatchConvertTest, DitheringNoneIsThePlainConversionAndTheOthersDitherInEveryFormat) {
-  // A photograph, whose colours fall between the Commodore ones.
-  fs::copy_file(Source / "tests/fixtures/bmp/im3_rose_panel_8bit.bmp", root_ / "rose.bmp");
-  const struct {
-    const char* treatment;
-    const char* format;
-    const char* extension;
-    size_t size;
-  } formats[] = {{"color", "koala", ".KOA", 10003},
-                 {"grey", "fli", ".FLI", 17409},
-                 {"bw", "koala", ".HIR", 8002}};
-  for (const auto& format : formats) {
-    SCOPED_TRACE(format.extension);
-    std::map<std::string, std::string> files;
-    for (const char* dither : {"plain", "none", "ordered", "error"}) {
-      const fs::path folder = root_ / (std::string(dither) + format.extension);
-      fs::create_directory(folder);
-      std::vector<std::string> args = {"-t", format.treatment, "-f", format.format,
-                                       "-o", folder.string()};
-      if (std::string(dither) != "plain") args.push_back(std::string("--dither=") + dither);
-      args.push_back("rose.bmp");
-      const RunResult run = Convert(args, root_);
-      ASSERT_EQ(run.exit_code, 0) << run.err;
-      files[dither] = ReadAll(folder / (std::string("rose") + format.extension));
-      EXPECT_EQ(files[dither].size(), format.size) << dither;
-    }
-    EXPECT_TRUE(files["none"] == files["plain"]);
-    EXPECT_FALSE(files["ordered"] == files["plain"]);
-    EXPECT_FALSE(files["error"] == files["plain"]);
-    EXPECT_FALSE(files["error"] == files["ordered"]);
   }
 }
 

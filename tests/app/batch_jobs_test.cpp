@@ -42,7 +42,7 @@ TEST(BatchInputKindTest, TheExtensionSaysTheKindInAnyCase) {
       {"x.fli", InputKind::Fli},         {"x.HIR", InputKind::Hires},
       {"x.hbm", InputKind::Hires},       {"x.png", InputKind::PcPicture},
       {"x.JPG", InputKind::PcPicture},   {"x.jpeg", InputKind::PcPicture},
-      {"x.Gif", InputKind::PcPicture},   {"x.tif", InputKind::Unknown},
+      {"x.Gif", InputKind::PcPicture},   {"x.tiff", InputKind::Unknown},
       {"bmp", InputKind::Unknown},       {".bmp", InputKind::Unknown},
       {"x.bmp.txt", InputKind::Unknown}, {"", InputKind::Unknown},
   };
@@ -82,7 +82,7 @@ TEST_F(BatchJobsTest, OutputsTakeTheInputNameBesideItOrInTheOutputFolder) {
 
 TEST_F(BatchJobsTest, TwoInputsNeverWriteOneFileAndAReplacingRunSparesItsInputs) {
   BatchOptions options;
-  options.inputs = {"a.bmp", "pics/b.koa", "A.BMP", "a.bmp", "pics/B.BMP", "c.tif", "none/x.bmp"};
+  options.inputs = {"a.bmp", "pics/b.koa", "A.BMP", "a.bmp", "pics/B.BMP", "c.txt", "none/x.bmp"};
   auto jobs = PlanJobs(options);
   ASSERT_EQ(jobs.size(), 7u);
   EXPECT_EQ(jobs[0].refusal, "");

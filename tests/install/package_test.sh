@@ -47,7 +47,10 @@ for executable in "$scratch"/unpacked/usr/bin/*; do
   # error status.
   ldd "$executable" >"$scratch/ldd.txt" 2>&1 || true
   while read -r library; do
-    path=$(awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3 }' "$scratch/ldd.txt")
+    # ldd shows a library as "name => path", the dynamic loader by its path.
+    path=$(awk -v lib="$library" '($1 == lib && $2 == "=>") { print $3 }
+      (substr($1, 1, 1) == "/" && substr($1, length($1) - length(lib)) == "/" lib) { print $1 }' \
+      "$scratch/ldd.txt" | head -n 1)
     [ -n "$path" ] && [ -f "$path" ] || fail "$name needs $library, which the linker does not find"
     owner=$(package_of "$path") || fail "no package holds $path, which $name links"
     linked=$((linked + 1))
