@@ -13,13 +13,14 @@
 
 namespace mirvolt {
 
-// A BMP goes through the main screen's load sequence and a converter; the
+// A PC picture goes through the main screen's load sequence and a converter; the
 // Commodore kinds through the viewer's loaders, as the SHOW COMMODORE
 // entries show them.
 enum class InputKind : uint8_t { PcPicture, Koala, ArtStudio, Fli, Hires, Unknown };
 
-// The kind a file name says, by its extension in any letter case: .BMP;
-// .KOA and .KLA; .PIC, .OCP and .MPIC; .FLI; .HIR and .HBM.
+// The kind a file name says, by its extension in any letter case: .BMP,
+// .PNG, .JPG, .JPEG and .GIF; .KOA and .KLA; .PIC, .OCP and .MPIC; .FLI;
+// .HIR and .HBM.
 InputKind InputKindOf(std::string_view file_name);
 
 struct BatchJob {
@@ -38,7 +39,7 @@ struct BatchJob {
   std::string refusal;
 };
 
-// The extension of the file a BMP becomes under the settings: hires for
+// The extension of the file a PC picture becomes under the settings: hires for
 // "Black & White" whatever the format, as the program converts.
 std::string_view CommodoreExtension(uint8_t mode, uint8_t format);
 

@@ -46,14 +46,16 @@ struct RunResult {
 };
 
 // The pictures every treatment and format is tried on: the samples (8, 1
-// and 4 bits per pixel), a true-colour picture, and a run-length coded one
-// taller than the panel.
+// and 4 bits per pixel), a true-colour picture, a run-length coded one
+// taller than the panel, a PNG and a progressive JPEG.
 const char* const Pictures[] = {
     "samples/SUNSET.BMP",
     "samples/RINGS.BMP",
     "samples/TILES.BMP",
     "tests/fixtures/bmp/im3_24bit.bmp",
     "tests/fixtures/bmp/im3_rle8_logo.bmp",
+    "tests/fixtures/pictures/flat.png",
+    "tests/fixtures/pictures/flat_progressive.jpg",
 };
 
 struct Setting {
@@ -64,13 +66,22 @@ struct Setting {
   int mode_y;
   int format_y;  // 0: the format buttons are hidden in "Black & White"
   const char* extension;
+  bool fit = false;  // --fit, and "Fit picture: Yes" in the program
 };
 
+constexpr bool Fitted = true;
+
 const Setting Settings[] = {
-    {"color", "koala", 0, 107, 347, ".KOA"}, {"color", "fli", 0, 107, 367, ".FLI"},
-    {"color", "fli", 5, 107, 367, ".FLI"},   {"grey", "koala", 0, 127, 347, ".KOA"},
-    {"grey", "fli", 0, 127, 367, ".FLI"},    {"bw", "koala", 0, 147, 0, ".HIR"},
+    {"color", "koala", 0, 107, 347, ".KOA"},
+    {"color", "fli", 0, 107, 367, ".FLI"},
+    {"color", "fli", 5, 107, 367, ".FLI"},
+    {"grey", "koala", 0, 127, 347, ".KOA"},
+    {"grey", "fli", 0, 127, 367, ".FLI"},
+    {"bw", "koala", 0, 147, 0, ".HIR"},
     {"bw", "fli", 0, 147, 0, ".HIR"},
+    {"color", "koala", 0, 107, 347, ".KOA", Fitted},
+    {"grey", "fli", 3, 127, 367, ".FLI", Fitted},
+    {"bw", "koala", 0, 147, 0, ".HIR", Fitted},
 };
 
 class BatchConvertTest : public ::testing::Test {
@@ -182,7 +193,7 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
   }
   for (const auto& setting : Settings) {
     const std::string name = std::string(setting.treatment) + "-" + setting.format + "-" +
-                             std::to_string(setting.fli_offset);
+                             std::to_string(setting.fli_offset) + (setting.fit ? "-fit" : "");
     SCOPED_TRACE(name);
     const fs::path batch = root_ / ("batch-" + name);
     fs::create_directory(batch);
@@ -193,6 +204,7 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
                                      "--fli-offset=" + std::to_string(setting.fli_offset),
                                      "-o",
                                      batch.string()};
+    if (setting.fit) args.push_back("--fit");
     args.insert(args.end(), inputs.begin(), inputs.end());
     const RunResult converted = Convert(args, root_);
     ASSERT_EQ(converted.exit_code, 0) << converted.err;
@@ -206,7 +218,7 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
       const fs::path program = root_ / ("program-" + name + "-" + Stem(picture));
       fs::create_directory(program);
       fs::copy_file(Source / picture, program / fs::path(picture).filename());
-      const RunResult run = SaveInProgram(program, setting);
+      const RunResult run = SaveInProgram(program, setting, setting.fit);
       ASSERT_EQ(run.exit_code, 0) << run.err;
       const std::string saved = ReadAll(program / output);
       ASSERT_FALSE(saved.empty()) << "the program saved no " << output;
@@ -230,7 +242,10 @@ TEST_F(BatchConvertTest, FitIsTheProgramsSwitchAndDitheringKeepsEveryCellsColour
   fs::copy_file(picture, root_ / "flat.png");
   const struct {
     std::vector<std::string> options;
-  } runs[] = {{{}}, {{"--fit"}}, {{"--fit", "--dither", "none"}}, {{"--fit", "--dither=ordered"}},
+  } runs[] = {{{}},
+              {{"--fit"}},
+              {{"--fit", "--dither", "none"}},
+              {{"--fit", "--dither=ordered"}},
               {{"--fit", "--dither", "error"}}};
   std::vector<std::string> outputs;
   for (const auto& run : runs) {
@@ -405,6 +420,9 @@ TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
        2,
        "mirvolt-convert: cannot write into missing: No such file or directory"},
       {{"--bogus", "SUNSET.BMP"}, 2, "mirvolt-convert: unknown option --bogus"},
+      {{"--dither", "random", "SUNSET.BMP"},
+       2,
+       "mirvolt-convert: unknown dithering 'random' (none, ordered or error)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

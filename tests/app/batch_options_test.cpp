@@ -58,6 +58,16 @@ TEST(BatchOptionsTest, EverySpellingOfAnOptionSetsIt) {
   }
 }
 
+TEST(BatchOptionsTest, FitAndDitheringAreOffUnlessAsked) {
+  EXPECT_FALSE(Parse({"x"}).options.fit);
+  EXPECT_EQ(Parse({"x"}).options.dither, DitherMethod::None);
+  EXPECT_TRUE(Parse({"--fit", "x"}).options.fit);
+  EXPECT_EQ(Parse({"--dither", "ordered", "x"}).options.dither, DitherMethod::Ordered);
+  EXPECT_EQ(Parse({"--dither=error", "x"}).options.dither, DitherMethod::Error);
+  EXPECT_EQ(Parse({"--dither=none", "x"}).options.dither, DitherMethod::None);
+  EXPECT_EQ(Parse({"--fit=yes", "x"}).error, "option --fit takes no value");
+}
+
 TEST(BatchOptionsTest, FileNamesKeepTheirOrderAndDoubleDashEndsOptions) {
   const CommandLine line = Parse({"b.bmp", "-q", "a.koa", "--", "-t", "-"});
   ASSERT_EQ(line.action, CommandLine::Action::Convert);
