@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/main_screen.h"
 #include "app/message_box.h"
@@ -58,33 +59,22 @@ std::vector<int> Panel() {
   return panel;
 }
 
-class PictureKindsRun : public ::testing::Test {
+class PictureKindsRun : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-picture-kinds-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    ResetEventState();
-    ResetApplicationState();
+    UiRunTest::SetUp();
     ResetConverters();
     ResetBmpReader();
-    WindowSave = {};
   }
   void TearDown() override {
     PictureOrigin = {};
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
   // Runs the event loop on `script`, which starts once the splash screen
   // has gone.
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs + ui_test::SettleMs));
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
+    Restart(std::move(script));
     try {
       RunMainLoop();
     } catch (const QuitRequested&) {
@@ -107,9 +97,6 @@ class PictureKindsRun : public ::testing::Test {
     App = kept;
     return Panel();
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 TEST_F(PictureKindsRun, OpenTakesAPngAndTheModeAndFitSwitchesReadItAgainByItsWholeName) {

@@ -17,6 +17,7 @@
 
 #include "../commodore/viewer_test_support.h"
 #include "../platform/ordinary_user.h"
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/conv_to_pc.h"
 #include "app/main_screen.h"
@@ -79,36 +80,25 @@ std::vector<ScriptStep> SwitchConvToPc() {
       {Type('m'), TypeExtended(KeyRight), TypeExtended(KeyUp), Type(KeyEnter), Type(KeyEscape)});
 }
 
-class SaveAndConvToPcRun : public ::testing::Test {
+class SaveAndConvToPcRun : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-save-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    ResetEventState();
-    ResetApplicationState();
+    UiRunTest::SetUp();
     ResetConverters();
     ResetViewerBuffers();
     ResetBmpReader();
     ResetConvToPc();
     ScreenStrips = {};
-    WindowSave = {};
     CreateScratchFolder();
   }
   void TearDown() override {
     RemoveScratchFolder();
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
 
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs));
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
+    Restart(std::move(script));
     try {
       RunMainLoop();
     } catch (const QuitRequested&) {
@@ -120,9 +110,6 @@ class SaveAndConvToPcRun : public ::testing::Test {
   ScriptStep KeepScreen(Framebuffer& into) {
     return step::Call([&into] { into = Screen(); });
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 bool InViewer(const Framebuffer& frame) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/main_screen.h"
 #include "app/program.h"
@@ -76,36 +77,22 @@ Pixels FontTextPixels(int x, int y, std::string_view text) {
   return ::testing::AssertionSuccess();
 }
 
-class SplashTest : public ::testing::Test {
+class SplashTest : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-splash-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
+    UiRunTest::SetUp();
     // The pictures come from the built program's own file.
     StoredPictureProgramFile = MIRVOLT_SCRIPT_EXE;
     Restart({});
-    ResetEventState();
-    ResetApplicationState();
-    WindowSave = {};
     InitGraph(DisplayMode::Colour16);
     SetCommodorePalette();
     ui_test::Scribble();
   }
   void TearDown() override {
     StoredPictureProgramFile = RunningProgramFile;
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
 
-  void Restart(std::vector<ScriptStep> script) {
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
-  }
 
   // Runs the event loop on `script`, which starts once the splash has gone,
   // until the script runs out.
@@ -132,9 +119,6 @@ class SplashTest : public ::testing::Test {
       }
     return changed;
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 TEST_F(SplashTest, TheSplashShowsEveryElementInItsPlaceAndNoShadow) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../commodore/viewer_test_support.h"
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/main_screen.h"
 #include "app/message_box.h"
@@ -35,27 +36,18 @@ using ui_test::Join;
 using ui_test::Type;
 using ui_test::TypeExtended;
 
-class ViewerCommandTest : public ::testing::Test {
+class ViewerCommandTest : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-viewer-command-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    ResetEventState();
-    ResetApplicationState();
+    UiRunTest::SetUp();
     ResetConverters();
     ResetViewerBuffers();
     ScreenStrips = {};
-    WindowSave = {};
     CreateScratchFolder();
   }
   void TearDown() override {
     RemoveScratchFolder();
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
 
   // Runs the event loop on `script` until the script runs out, with the main
@@ -64,9 +56,7 @@ class ViewerCommandTest : public ::testing::Test {
     // The splash screen comes first and takes a key typed during it.
     script.insert(script.begin(), {step::Pause(ui_test::SplashMs),
                                    step::Call([this] { main_screen_ = Screen().pixels; })});
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
+    Restart(std::move(script));
     try {
       RunMainLoop();
     } catch (const QuitRequested&) {
@@ -82,8 +72,6 @@ class ViewerCommandTest : public ::testing::Test {
     });
   }
 
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
   std::vector<uint8_t> main_screen_;
   bool viewer_mode_ = false;
   Frame viewer_frame_;
