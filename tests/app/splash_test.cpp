@@ -93,7 +93,6 @@ class SplashTest : public ui_test::UiRunTest {
     UiRunTest::TearDown();
   }
 
-
   // Runs the event loop on `script`, which starts once the splash has gone,
   // until the script runs out.
   void RunLoop(std::vector<ScriptStep> script) {

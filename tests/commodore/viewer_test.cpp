@@ -50,7 +50,6 @@ class ViewerTest : public ui_test::UiRunTest {
     UiRunTest::TearDown();
   }
 
-
   // Writes `bytes` as `name` and shows it with `loader`; true when it showed
   // without an error.
   template <typename Loader>
