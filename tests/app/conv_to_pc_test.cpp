@@ -21,6 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -30,10 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 // The colour of multicolour pixel (m, y) of the test's frame: Commodore
 // colours only, so that the panel shows them unchanged in "Color".

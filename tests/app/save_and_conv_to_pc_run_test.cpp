@@ -32,6 +32,7 @@
 #include "platform/headless_backend.h"
 #include "platform/scratch.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -50,10 +51,7 @@ using viewer_test::SameFrame;
 
 const fs::path Samples = fs::path(MIRVOLT_SOURCE_DIR) / "samples";
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 // Points of the main screen's controls.
 constexpr int ConvertX = 357, ConvertY = 317;

@@ -25,6 +25,7 @@
 #include "platform/headless_backend.h"
 #include "platform/scratch.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
 #include "ui/events.h"
 #include "ui/window.h"
 
@@ -34,10 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using box_test::BoxLine;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
   std::ofstream(path, std::ios::binary)

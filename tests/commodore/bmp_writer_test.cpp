@@ -14,16 +14,14 @@
 #include "picture/bmp_reader.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
 
 namespace mirvolt {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)

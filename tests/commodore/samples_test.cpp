@@ -12,16 +12,14 @@
 #include <vector>
 
 #include "commodore/viewer_loaders.h"
+#include "support/file_bytes.h"
 
 namespace mirvolt {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 TEST(CommodoreSamples, TheToolMakesTheCommittedSamplesAgain) {
   char pattern[] = "/tmp/mirvolt-samples-XXXXXX";
