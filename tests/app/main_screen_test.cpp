@@ -4,8 +4,6 @@
 #include "app/main_screen.h"
 
 #include <gtest/gtest.h>
-
-#include "support/file_size_limit.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "../ui/ui_test_support.h"
 #include "app/message_box.h"
 #include "app/program.h"
+#include "main_loop_test_support.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "platform/devices.h"
@@ -26,6 +25,7 @@
 #include "platform/headless_backend.h"
 #include "platform/scratch.h"
 #include "state/app_state.h"
+#include "support/file_size_limit.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -149,11 +149,7 @@ class MainScreenTest : public ui_test::UiRunTest {
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs));
     Restart(std::move(script));
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // The main screen as drawn at start-up, without the loop.

@@ -15,6 +15,7 @@
 #include "app/message_box.h"
 #include "app/program.h"
 #include "convert/colour_match.h"
+#include "main_loop_test_support.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "picture/picture_file.h"
@@ -75,11 +76,7 @@ class PictureKindsRun : public ui_test::UiRunTest {
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs + ui_test::SettleMs));
     Restart(std::move(script));
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    app_test::RunMainLoopThrough(*backend_);
   }
   static std::vector<ScriptStep> Look(std::vector<int>& panel) {
     return {step::Call([&panel] { panel = Panel(); })};

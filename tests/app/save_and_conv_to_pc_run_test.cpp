@@ -24,6 +24,7 @@
 #include "app/program.h"
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_renderers.h"
+#include "main_loop_test_support.h"
 #include "message_box_test_support.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
@@ -97,11 +98,7 @@ class SaveAndConvToPcRun : public ui_test::UiRunTest {
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs));
     Restart(std::move(script));
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // A step that keeps the viewer's screen as it is, colour table included.

@@ -16,6 +16,7 @@
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "app/stored_pictures.h"
+#include "main_loop_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
@@ -99,11 +100,7 @@ class SplashTest : public ui_test::UiRunTest {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs));
     Restart(std::move(script));
     SetUpMenus();
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // Pixels of the screen that differ from `before` outside the rectangle

@@ -18,6 +18,7 @@
 #include "commodore/layouts.h"
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_renderers.h"
+#include "main_loop_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
@@ -57,11 +58,7 @@ class ViewerCommandTest : public ui_test::UiRunTest {
     script.insert(script.begin(), {step::Pause(ui_test::SplashMs),
                                    step::Call([this] { main_screen_ = Screen().pixels; })});
     Restart(std::move(script));
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // A step that keeps the viewer's frame (or notes that there was none).
