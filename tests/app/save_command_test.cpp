@@ -26,6 +26,7 @@
 #include "platform/scratch.h"
 #include "state/app_state.h"
 #include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "ui/events.h"
 #include "ui/window.h"
 
@@ -75,9 +76,7 @@ struct Conversion {
 class SaveCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-save-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test_support::MakeTempFolder("mirvolt-save");
     folder_ = root_ / "pictures";
     fs::create_directory(folder_);
     home_ = fs::current_path();

@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "state/app_state.h"
 #include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
@@ -52,14 +53,12 @@ std::array<uint8_t, 3> FrameColour(FrameKind kind, int x, int y) {
 class BmpWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-bmp-writer-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = test_support::MakeTempFolder("mirvolt-bmp-writer");
     ResetBmpReader();
   }
   void TearDown() override {
     ResetBmpReader();
-    fs::remove_all(folder_);
+    test_support::RemoveTempFolder(folder_);
   }
   fs::path folder_;
 };

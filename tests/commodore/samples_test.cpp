@@ -13,6 +13,7 @@
 
 #include "commodore/viewer_loaders.h"
 #include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 using test_support::ReadBytes;
 
 TEST(CommodoreSamples, TheToolMakesTheCommittedSamplesAgain) {
-  char pattern[] = "/tmp/mirvolt-samples-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const fs::path folder = test_support::MakeTempFolder("mirvolt-samples");
   const fs::path samples = fs::path(MIRVOLT_SOURCE_DIR) / "samples";
   for (const char* bmp : {"SUNSET.BMP", "RINGS.BMP", "TILES.BMP"})
     fs::copy_file(samples / bmp, folder / bmp);
