@@ -38,19 +38,7 @@ const fs::path Fixtures = fs::path(MIRVOLT_SOURCE_DIR) / "tests/fixtures/picture
 constexpr int Background = 12;
 constexpr int GreyScaleX = 400, GreyScaleY = 127;
 
-// True when every pixel of `text` in the built-in font at (x, y) is
-// `colour`; the pixels around it are not looked at.
-bool TextAt(int x, int y, std::string_view text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(text[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) != 0 &&
-            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != colour)
-          return false;
-  }
-  return true;
-}
+using ui_test::TextAt;
 
 // The original panel's pixels.
 std::vector<int> Panel() {

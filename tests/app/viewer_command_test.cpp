@@ -19,6 +19,7 @@
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_renderers.h"
 #include "main_loop_test_support.h"
+#include "message_box_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
@@ -82,23 +83,7 @@ std::vector<ScriptStep> ShowCommodore(int downs) {
   return Join({steps, Type(KeyEnter)});
 }
 
-// Pixels of `text` in the built-in font at (x, y) all in `colour`.
-bool TextAt(int x, int y, std::string_view text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(text[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) &&
-            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != colour)
-          return false;
-  }
-  return true;
-}
-
-// A line of a message box, centred as the box centres it.
-bool BoxLine(int line, std::string_view text) {
-  return TextAt(245 - 4 * static_cast<int>(text.size()), 68 + 15 * line, text, 1);
-}
+using box_test::BoxLine;
 
 TEST_F(ViewerCommandTest, EachFileEntryShowsItsPictureAndTheMainScreenComesBackExactly) {
   const Multicolour multicolour = RandomMulticolour(21);
