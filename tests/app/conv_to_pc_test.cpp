@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/main_screen.h"
 #include "app/message_box.h"
@@ -20,6 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -29,42 +31,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 // The colour of multicolour pixel (m, y) of the test's frame: Commodore
 // colours only, so that the panel shows them unchanged in "Color".
 int FrameColour(int m, int y) { return (m / 4 + y / 8) % 16; }
 
-class ConvToPcTest : public ::testing::Test {
+class ConvToPcTest : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-conv-to-pc-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    ResetEventState();
-    ResetApplicationState();
+    UiRunTest::SetUp();
     ResetConverters();
     ResetBmpReader();
     ResetConvToPc();
-    WindowSave = {};
     Restart({});
   }
   void TearDown() override {
     ResetConvToPc();
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
   void Restart(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SettleMs));
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
+    UiRunTest::Restart(std::move(script));
   }
 
   // A viewer visit of a multicolour picture named `name`.
@@ -95,9 +83,6 @@ class ConvToPcTest : public ::testing::Test {
     EXPECT_TRUE(backend_->ScriptDone());
     return named;
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 TEST_F(ConvToPcTest, TheShownPictureIsWrittenNamedAndLoadedAsTheCurrentPicture) {

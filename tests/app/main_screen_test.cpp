@@ -4,8 +4,6 @@
 #include "app/main_screen.h"
 
 #include <gtest/gtest.h>
-
-#include "support/file_size_limit.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +13,11 @@
 #include <vector>
 
 #include "../picture/bmp_test_support.h"
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/message_box.h"
 #include "app/program.h"
+#include "main_loop_test_support.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "platform/devices.h"
@@ -25,6 +25,7 @@
 #include "platform/headless_backend.h"
 #include "platform/scratch.h"
 #include "state/app_state.h"
+#include "support/file_size_limit.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -116,21 +117,14 @@ TestBmp Plain(Rgb colour, int32_t width = 160, int32_t height = 200) {
 constexpr Rgb White{255, 255, 255};
 constexpr Rgb Black{0, 0, 0};
 
-class MainScreenTest : public ::testing::Test {
+class MainScreenTest : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-main-screen-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
+    UiRunTest::SetUp();
     Restart({});
-    ResetEventState();
-    ResetApplicationState();
     ResetConverters();
     CreateScratchFolder();
     ResetBmpReader();
-    WindowSave = {};
     InitGraph(DisplayMode::Colour16);
     SetCommodorePalette();
     ReadDisplayPalette();
@@ -138,20 +132,15 @@ class MainScreenTest : public ::testing::Test {
   void TearDown() override {
     ResetConverters();
     RemoveScratchFolder();
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
 
   // A fresh backend playing `script`.
   void Restart(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SettleMs));
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
     // The pointer stays as it was: a new script is no new mouse.
     const bool visible = MouseVisible();
-    ResetDevices();
+    UiRunTest::Restart(std::move(script));
     if (visible) ShowMouse();
   }
 
@@ -160,11 +149,7 @@ class MainScreenTest : public ::testing::Test {
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs));
     Restart(std::move(script));
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // The main screen as drawn at start-up, without the loop.
@@ -193,9 +178,6 @@ class MainScreenTest : public ::testing::Test {
     HideMouse();
     LoadPicture();
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 TEST_F(MainScreenTest, StartUpShowsTheDefaultSettings) {

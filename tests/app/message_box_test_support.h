@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "../ui/ui_test_support.h"
 #include "app/message_box.h"
 #include "platform/graphics.h"
 
@@ -14,15 +15,7 @@ inline bool BoxLine(size_t line, std::string_view text) {
   const std::string shown = PrintableText(text, MessageLineLength);
   const int x = (MessageBoxLeft + MessageBoxRight) / 2 - 4 * static_cast<int>(shown.size());
   const int y = MessageFirstLineY + MessageLineSpacing * static_cast<int>(line);
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(shown[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) &&
-            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != MessageTextColour)
-          return false;
-  }
-  return true;
+  return ui_test::TextAt(x, y, shown, MessageTextColour);
 }
 
 }  // namespace mirvolt::box_test

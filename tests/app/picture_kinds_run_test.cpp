@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/main_screen.h"
 #include "app/message_box.h"
 #include "app/program.h"
 #include "convert/colour_match.h"
+#include "main_loop_test_support.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "picture/picture_file.h"
@@ -36,19 +38,7 @@ const fs::path Fixtures = fs::path(MIRVOLT_SOURCE_DIR) / "tests/fixtures/picture
 constexpr int Background = 12;
 constexpr int GreyScaleX = 400, GreyScaleY = 127;
 
-// True when every pixel of `text` in the built-in font at (x, y) is
-// `colour`; the pixels around it are not looked at.
-bool TextAt(int x, int y, std::string_view text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(text[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) != 0 &&
-            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != colour)
-          return false;
-  }
-  return true;
-}
+using ui_test::TextAt;
 
 // The original panel's pixels.
 std::vector<int> Panel() {
@@ -58,38 +48,23 @@ std::vector<int> Panel() {
   return panel;
 }
 
-class PictureKindsRun : public ::testing::Test {
+class PictureKindsRun : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-picture-kinds-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    ResetEventState();
-    ResetApplicationState();
+    UiRunTest::SetUp();
     ResetConverters();
     ResetBmpReader();
-    WindowSave = {};
   }
   void TearDown() override {
     PictureOrigin = {};
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
   // Runs the event loop on `script`, which starts once the splash screen
   // has gone.
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs + ui_test::SettleMs));
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    Restart(std::move(script));
+    app_test::RunMainLoopThrough(*backend_);
   }
   static std::vector<ScriptStep> Look(std::vector<int>& panel) {
     return {step::Call([&panel] { panel = Panel(); })};
@@ -107,9 +82,6 @@ class PictureKindsRun : public ::testing::Test {
     App = kept;
     return Panel();
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 TEST_F(PictureKindsRun, OpenTakesAPngAndTheModeAndFitSwitchesReadItAgainByItsWholeName) {

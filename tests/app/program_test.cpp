@@ -17,6 +17,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
@@ -39,9 +40,7 @@ std::string ReadAll(const fs::path& path) {
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test_support::MakeTempFolder("mirvolt-test");
     work_ = root_ / "pictures";
     tmp_ = root_ / "tmp";
     fs::create_directories(work_);

@@ -17,12 +17,14 @@
 
 #include "../commodore/viewer_test_support.h"
 #include "../platform/ordinary_user.h"
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/conv_to_pc.h"
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_renderers.h"
+#include "main_loop_test_support.h"
 #include "message_box_test_support.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
@@ -31,6 +33,7 @@
 #include "platform/headless_backend.h"
 #include "platform/scratch.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
 #include "ui/events.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -49,10 +52,7 @@ using viewer_test::SameFrame;
 
 const fs::path Samples = fs::path(MIRVOLT_SOURCE_DIR) / "samples";
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 // Points of the main screen's controls.
 constexpr int ConvertX = 357, ConvertY = 317;
@@ -79,50 +79,32 @@ std::vector<ScriptStep> SwitchConvToPc() {
       {Type('m'), TypeExtended(KeyRight), TypeExtended(KeyUp), Type(KeyEnter), Type(KeyEscape)});
 }
 
-class SaveAndConvToPcRun : public ::testing::Test {
+class SaveAndConvToPcRun : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-save-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    ResetEventState();
-    ResetApplicationState();
+    UiRunTest::SetUp();
     ResetConverters();
     ResetViewerBuffers();
     ResetBmpReader();
     ResetConvToPc();
     ScreenStrips = {};
-    WindowSave = {};
     CreateScratchFolder();
   }
   void TearDown() override {
     RemoveScratchFolder();
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
 
   void RunLoop(std::vector<ScriptStep> script) {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs));
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    Restart(std::move(script));
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // A step that keeps the viewer's screen as it is, colour table included.
   ScriptStep KeepScreen(Framebuffer& into) {
     return step::Call([&into] { into = Screen(); });
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 bool InViewer(const Framebuffer& frame) {

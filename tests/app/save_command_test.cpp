@@ -25,6 +25,8 @@
 #include "platform/headless_backend.h"
 #include "platform/scratch.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "ui/events.h"
 #include "ui/window.h"
 
@@ -34,10 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using box_test::BoxLine;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
   std::ofstream(path, std::ios::binary)
@@ -77,9 +76,7 @@ struct Conversion {
 class SaveCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-save-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test_support::MakeTempFolder("mirvolt-save");
     folder_ = root_ / "pictures";
     fs::create_directory(folder_);
     home_ = fs::current_path();

@@ -16,35 +16,20 @@
 #include "../ui/ui_test_support.h"
 #include "app/message_box.h"
 #include "app/program.h"
+#include "message_box_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
 #include "ui/events.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
 
 namespace fs = std::filesystem;
 
-// True when every set pixel of `text` in the built-in font, centred in the
-// message box at row y, has the box's text colour.
-bool BoxLineShows(int y, const std::string& text) {
-  const int x = (MessageBoxLeft + MessageBoxRight) / 2 - 4 * static_cast<int>(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(text[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) &&
-            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != MessageTextColour)
-          return false;
-  }
-  return true;
-}
-
 TEST(SpecialFile, AFifoSwappedInAfterListingIsRefusedWithItsReasonAndTheProgramGoesOn) {
-  char pattern[] = "/tmp/mirvolt-fifo-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const fs::path folder = test_support::MakeTempFolder("mirvolt-fifo");
   const fs::path picture = folder / "PIPE.BMP";
   std::ofstream(picture) << "BM listed as a picture";
 
@@ -60,8 +45,8 @@ TEST(SpecialFile, AFifoSwappedInAfterListingIsRefusedWithItsReasonAndTheProgramG
   }));
   backend.Append(ui_test::Type(KeyEnter));
   backend.Append(step::Call([&] {
-    heading = BoxLineShows(MessageFirstLineY, "Cannot load PIPE.BMP");
-    reason = BoxLineShows(MessageFirstLineY + MessageLineSpacing, "not a regular file");
+    heading = box_test::BoxLine(0, "Cannot load PIPE.BMP");
+    reason = box_test::BoxLine(1, "not a regular file");
   }));
   backend.Append(ui_test::Type(KeyEscape));
   backend.Append(

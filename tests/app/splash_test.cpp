@@ -11,10 +11,12 @@
 #include <sstream>
 #include <utility>
 
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "app/stored_pictures.h"
+#include "main_loop_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
@@ -76,35 +78,20 @@ Pixels FontTextPixels(int x, int y, std::string_view text) {
   return ::testing::AssertionSuccess();
 }
 
-class SplashTest : public ::testing::Test {
+class SplashTest : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-splash-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
+    UiRunTest::SetUp();
     // The pictures come from the built program's own file.
     StoredPictureProgramFile = MIRVOLT_SCRIPT_EXE;
     Restart({});
-    ResetEventState();
-    ResetApplicationState();
-    WindowSave = {};
     InitGraph(DisplayMode::Colour16);
     SetCommodorePalette();
     ui_test::Scribble();
   }
   void TearDown() override {
     StoredPictureProgramFile = RunningProgramFile;
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
-  }
-
-  void Restart(std::vector<ScriptStep> script) {
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
+    UiRunTest::TearDown();
   }
 
   // Runs the event loop on `script`, which starts once the splash has gone,
@@ -113,11 +100,7 @@ class SplashTest : public ::testing::Test {
     script.insert(script.begin(), step::Pause(ui_test::SplashMs));
     Restart(std::move(script));
     SetUpMenus();
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // Pixels of the screen that differ from `before` outside the rectangle
@@ -132,9 +115,6 @@ class SplashTest : public ::testing::Test {
       }
     return changed;
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 TEST_F(SplashTest, TheSplashShowsEveryElementInItsPlaceAndNoShadow) {

@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "state/app_state.h"
 #include "stored_picture_support.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
@@ -99,9 +100,7 @@ int PixelsNotShown(const Shot& shot, const ArtPicture& art) {
 class StoredPictureRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-pictures-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test_support::MakeTempFolder("mirvolt-pictures-run");
     bin_ = root_ / "bin";
     work_ = root_ / "pictures";
     fs::create_directories(bin_);

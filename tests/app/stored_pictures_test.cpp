@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "state/app_state.h"
 #include "stored_picture_support.h"
+#include "support/temp_folder.h"
 #include "ui/events.h"
 
 namespace mirvolt {
@@ -33,9 +34,7 @@ const std::string ProgramBytes(6000, '\x7F');
 class StoredPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-stored-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test_support::MakeTempFolder("mirvolt-stored");
     bin_ = root_ / "bin";
     here_ = root_ / "here";
     fs::create_directories(bin_);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../commodore/viewer_test_support.h"
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "app/main_screen.h"
 #include "app/message_box.h"
@@ -17,6 +18,8 @@
 #include "commodore/layouts.h"
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_renderers.h"
+#include "main_loop_test_support.h"
+#include "message_box_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
@@ -35,27 +38,18 @@ using ui_test::Join;
 using ui_test::Type;
 using ui_test::TypeExtended;
 
-class ViewerCommandTest : public ::testing::Test {
+class ViewerCommandTest : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-viewer-command-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    ResetEventState();
-    ResetApplicationState();
+    UiRunTest::SetUp();
     ResetConverters();
     ResetViewerBuffers();
     ScreenStrips = {};
-    WindowSave = {};
     CreateScratchFolder();
   }
   void TearDown() override {
     RemoveScratchFolder();
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
+    UiRunTest::TearDown();
   }
 
   // Runs the event loop on `script` until the script runs out, with the main
@@ -64,14 +58,8 @@ class ViewerCommandTest : public ::testing::Test {
     // The splash screen comes first and takes a key typed during it.
     script.insert(script.begin(), {step::Pause(ui_test::SplashMs),
                                    step::Call([this] { main_screen_ = Screen().pixels; })});
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
-    try {
-      RunMainLoop();
-    } catch (const QuitRequested&) {
-    }
-    EXPECT_TRUE(backend_->ScriptDone());
+    Restart(std::move(script));
+    app_test::RunMainLoopThrough(*backend_);
   }
 
   // A step that keeps the viewer's frame (or notes that there was none).
@@ -82,8 +70,6 @@ class ViewerCommandTest : public ::testing::Test {
     });
   }
 
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
   std::vector<uint8_t> main_screen_;
   bool viewer_mode_ = false;
   Frame viewer_frame_;
@@ -97,23 +83,7 @@ std::vector<ScriptStep> ShowCommodore(int downs) {
   return Join({steps, Type(KeyEnter)});
 }
 
-// Pixels of `text` in the built-in font at (x, y) all in `colour`.
-bool TextAt(int x, int y, std::string_view text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(text[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) &&
-            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != colour)
-          return false;
-  }
-  return true;
-}
-
-// A line of a message box, centred as the box centres it.
-bool BoxLine(int line, std::string_view text) {
-  return TextAt(245 - 4 * static_cast<int>(text.size()), 68 + 15 * line, text, 1);
-}
+using box_test::BoxLine;
 
 TEST_F(ViewerCommandTest, EachFileEntryShowsItsPictureAndTheMainScreenComesBackExactly) {
   const Multicolour multicolour = RandomMulticolour(21);

@@ -14,16 +14,15 @@
 #include "picture/bmp_reader.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
@@ -54,14 +53,12 @@ std::array<uint8_t, 3> FrameColour(FrameKind kind, int x, int y) {
 class BmpWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-bmp-writer-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = test_support::MakeTempFolder("mirvolt-bmp-writer");
     ResetBmpReader();
   }
   void TearDown() override {
     ResetBmpReader();
-    fs::remove_all(folder_);
+    test_support::RemoveTempFolder(folder_);
   }
   fs::path folder_;
 };

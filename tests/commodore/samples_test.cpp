@@ -12,21 +12,18 @@
 #include <vector>
 
 #include "commodore/viewer_loaders.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 TEST(CommodoreSamples, TheToolMakesTheCommittedSamplesAgain) {
-  char pattern[] = "/tmp/mirvolt-samples-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const fs::path folder = test_support::MakeTempFolder("mirvolt-samples");
   const fs::path samples = fs::path(MIRVOLT_SOURCE_DIR) / "samples";
   for (const char* bmp : {"SUNSET.BMP", "RINGS.BMP", "TILES.BMP"})
     fs::copy_file(samples / bmp, folder / bmp);

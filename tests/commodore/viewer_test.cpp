@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../ui/ui_run_fixture.h"
 #include "../ui/ui_test_support.h"
 #include "commodore/layouts.h"
 #include "commodore/viewer_display.h"
@@ -29,17 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace viewer_test;
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-viewer-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
+    UiRunTest::SetUp();
     Restart({});
-    ResetEventState();
-    ResetApplicationState();
     ResetViewerBuffers();
     ScreenStrips = {};
     CreateScratchFolder();
@@ -52,16 +47,7 @@ class ViewerTest : public ::testing::Test {
   }
   void TearDown() override {
     RemoveScratchFolder();
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
-  }
-
-  void Restart(std::vector<ScriptStep> script) {
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    // A run that ended on an empty script leaves its quit behind.
-    ResetDevices();
+    UiRunTest::TearDown();
   }
 
   // Writes `bytes` as `name` and shows it with `loader`; true when it showed
@@ -71,9 +57,6 @@ class ViewerTest : public ::testing::Test {
     WriteFile(folder_ / name, bytes);
     return loader(name);
   }
-
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
 };
 
 // True when the built-in font's pixel (px, py) of `text` written at (x, y)

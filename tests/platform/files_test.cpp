@@ -13,6 +13,8 @@
 #include <fstream>
 #include <future>
 
+#include "support/temp_folder.h"
+
 namespace mirvolt {
 namespace {
 
@@ -35,12 +37,8 @@ TEST(Files, PatternsMatchWithoutRegardToCase) {
 
 class FilesInFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { folder_ = test_support::MakeTempFolder("mirvolt-files"); }
+  void TearDown() override { test_support::RemoveTempFolder(folder_); }
   fs::path folder_;
 };
 

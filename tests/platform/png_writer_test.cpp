@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/temp_folder.h"
+
 namespace mirvolt {
 namespace {
 
@@ -16,12 +18,8 @@ namespace fs = std::filesystem;
 
 class PalettedPngTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-png-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { folder_ = test_support::MakeTempFolder("mirvolt-png-test"); }
+  void TearDown() override { test_support::RemoveTempFolder(folder_); }
 
   // The picture as ImageMagick decodes it: 8-bit red, green, blue, alpha.
   std::vector<uint8_t> DecodeRgba(const fs::path& png) {

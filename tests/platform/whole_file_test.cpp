@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ordinary_user.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
@@ -37,15 +38,8 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 
 class WholeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-whole-file-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-  }
+  void SetUp() override { folder_ = test_support::MakeTempFolder("mirvolt-whole-file"); }
+  void TearDown() override { test_support::RemoveTempFolder(folder_); }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   fs::path folder_;
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../ui/ui_test_support.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
@@ -42,9 +43,7 @@ ScriptRun RunScript(const fs::path& root, const std::string& script) {
 }
 
 TEST(MirvoltScript, AShotThatCannotBeWrittenEndsTheRunWithANonZeroCode) {
-  char pattern[] = "/tmp/mirvolt-script-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path root = pattern;
+  const fs::path root = test_support::MakeTempFolder("mirvolt-script");
   const std::string start = "wait " + std::to_string(ui_test::StartupMs) + "\n";
 
   const ScriptRun good = RunScript(root, start + "shot main.png\nkey alt-q\n");

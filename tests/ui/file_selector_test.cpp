@@ -16,6 +16,7 @@
 #include "platform/headless_backend.h"
 #include "ui/events.h"
 #include "ui/menu.h"
+#include "ui_run_fixture.h"
 #include "ui_test_support.h"
 
 namespace mirvolt {
@@ -55,23 +56,12 @@ int RowY(int row) { return 12 * row + 103; }
   return ::testing::AssertionSuccess();
 }
 
-class SelectorRun : public ::testing::Test {
+class SelectorRun : public ui_test::UiRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvolt-selector-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = fs::current_path();
-    fs::current_path(folder_);
+    UiRunTest::SetUp();
     InitGraph(DisplayMode::Colour16);
-    ResetApplicationState();
-    ResetEventState();
     ResetDevices();
-  }
-  void TearDown() override {
-    SetBackend(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(folder_);
   }
 
   void MakeFiles(const std::vector<std::string>& names) {
@@ -109,9 +99,7 @@ class SelectorRun : public ::testing::Test {
   std::string Select(std::string_view pattern, std::vector<ScriptStep> script) {
     list_checks_.clear();
     script.insert(script.begin(), step::Pause(ui_test::SettleMs));
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script));
-    SetBackend(backend_.get());
-    ResetDevices();
+    Restart(std::move(script));
     ShowMouse();
     ui_test::Scribble();
     const std::vector<uint8_t> before = Screen().pixels;
@@ -122,8 +110,6 @@ class SelectorRun : public ::testing::Test {
     return result;
   }
 
-  fs::path folder_, home_;
-  std::unique_ptr<HeadlessBackend> backend_;
   std::vector<::testing::AssertionResult> list_checks_;
 };
 

@@ -53,6 +53,20 @@ inline void Scribble() {
     for (int x = 0; x <= GetMaxX(); ++x) PutPixel(x, y, (x * 7 + y * 13 + x * y / 5) % 16);
 }
 
+// True when every pixel of `text` in the built-in font at (x, y) is
+// `colour`; the pixels around it are not looked at.
+inline bool TextAt(int x, int y, std::string_view text, int colour) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto glyph = BuiltInGlyph(static_cast<unsigned char>(text[i]));
+    for (int row = 0; row < 8; ++row)
+      for (int column = 0; column < 8; ++column)
+        if ((glyph[static_cast<size_t>(row)] & (0x80 >> column)) != 0 &&
+            GetPixel(x + 8 * static_cast<int>(i) + column, y + row) != colour)
+          return false;
+  }
+  return true;
+}
+
 // True when the area (x1, y1)-(x2, y2) shows exactly `text` in the built-in
 // font at (x, y) in `colour` on `background`, and nothing else; characters
 // beyond x2 are cut off.
