@@ -5,10 +5,6 @@
 
 #include "app/main_screen.h"
 
-#ifndef MIRVOLT_VERSION
-#define MIRVOLT_VERSION "1.0"
-#endif
-
 namespace mirvolt {
 namespace {
 

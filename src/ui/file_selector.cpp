@@ -255,11 +255,10 @@ void SortFileList(std::vector<std::string>& names) {
   std::stable_sort(names.begin(), names.end(), NameBefore);
 }
 
-std::vector<std::string> FindSelectableNames(std::string_view pattern) {
-  std::vector<std::string> names;
-  for (auto& file : FindSelectableFiles(std::span<const std::string_view>(&pattern, 1)))
-    names.push_back(std::move(file.name));
-  return names;
+void SortFileList(std::vector<SelectableName>& files) {
+  std::stable_sort(files.begin(), files.end(), [](const SelectableName& a, const SelectableName& b) {
+    return NameBefore(a.name, b.name);
+  });
 }
 
 std::vector<SelectableName> FindSelectableFiles(std::span<const std::string_view> patterns) {
@@ -307,10 +306,7 @@ std::string SelectFile(std::span<const std::string_view> patterns) {
   ClearList();
   DrawButtons();
   // The names are sorted with their whole names alongside.
-  std::stable_sort(files.begin(), files.end(),
-                   [](const SelectableName& a, const SelectableName& b) {
-                     return NameBefore(a.name, b.name);
-                   });
+  SortFileList(files);
   for (auto& file : files) {
     s.FileList.push_back(std::move(file.name));
     s.FullNames.push_back(std::move(file.file_name));

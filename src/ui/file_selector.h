@@ -33,9 +33,6 @@ struct SelectableName {
   std::string name;
   std::string file_name;
 };
-// The regular files in the current directory that match `pattern`, each
-// without its last four characters, in directory order.
-std::vector<std::string> FindSelectableNames(std::string_view pattern);
 // The regular files that match any of `patterns`, each once, in directory
 // order; a pattern "*.EXT" takes the dot and EXT off the name, any other
 // pattern the last four characters.
@@ -45,5 +42,7 @@ std::vector<SelectableName> FindSelectableFiles(std::span<const std::string_view
 // unsigned bytes over the whole name (a name before any longer name it
 // begins); equal names keep their order.
 void SortFileList(std::vector<std::string>& names);
+// The same order for listed files, by their names without extension.
+void SortFileList(std::vector<SelectableName>& files);
 
 }  // namespace mirvolt
