@@ -1,4 +1,4 @@
-#include "app/batch_runner.h"
+#include "batch/batch_runner.h"
 
 #include <poll.h>
 #include <sched.h>
@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/batch_convert.h"
-#include "app/batch_jobs.h"
+#include "batch/batch_convert.h"
+#include "batch/batch_jobs.h"
 
 namespace mirvolt {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/batch_jobs.h"
+#include "batch/batch_jobs.h"
 
 #include <dirent.h>
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/batch_jobs.h"
-#include "app/batch_options.h"
+#include "batch/batch_jobs.h"
+#include "batch/batch_options.h"
 
 namespace mirvolt {
 

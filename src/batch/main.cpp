@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "app/batch_runner.h"
+#include "batch/batch_runner.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -1,4 +1,4 @@
-#include "app/batch_convert.h"
+#include "batch/batch_convert.h"
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "app/batch_options.h"
+#include "batch/batch_options.h"
 
 namespace mirvolt {
 
