@@ -30,15 +30,22 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 volatile sig_atomic_t stop_signal = 0;
 void OnStopSignal(int signal_number) { stop_signal = signal_number; }
 
-// Interrupt and terminate let the conversions under way finish, so that no
-// scratch folder is left behind and no output is half written.
+// The signals that stop a run: interrupt (Ctrl-C), terminate, hang-up (the
+// terminal was closed) and quit (Ctrl-\). Each lets the conversions under
+// way finish, so that no scratch folder is left behind and no output is
+// half written.
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a wait in poll() returns to look at the flag
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal_number : StopSignals) sigaction(signal_number, &action, nullptr);
+}
+
+void DefaultStopSignals() {
+  for (const int signal_number : StopSignals) signal(signal_number, SIG_DFL);
 }
 
 // The cores this process may run on.
@@ -307,8 +314,7 @@ int RunBatch(const BatchOptions& options, const BatchConsole& console) {
                                        : "not converted: no conversion process was left"});
   }
   const int status = report.Finish();
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+  DefaultStopSignals();
   return stop_signal != 0 ? InterruptedBase + stop_signal : status;
 }
 

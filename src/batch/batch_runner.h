@@ -18,8 +18,9 @@ struct BatchConsole {
 };
 
 // Converts every input and returns the exit status: 0 when each was
-// converted or kept, 1 when any was refused or failed, 130 or 143 after an
-// interruption (the conversions under way are finished, no new one starts).
+// converted or kept, 1 when any was refused or failed, 128 plus the signal's
+// number after a stop (129 hang-up, 130 interrupt, 131 quit, 143 terminate):
+// the conversions under way are finished, no new one starts.
 int RunBatch(const BatchOptions& options, const BatchConsole& console);
 
 // The whole command line, usage errors (status 2), --help and --version

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,9 +153,10 @@ class BatchConvertTest : public ::testing::Test {
                  folder);
   }
 
-  // Starts a run, stops it with SIGTERM once its first file is there, and
-  // checks what it left.
-  void Interrupt(std::vector<std::string> args, const fs::path& out, int count);
+  // Starts a run, stops it with `signal_number` once its first file is
+  // there, and checks what it left.
+  void Interrupt(std::vector<std::string> args, const fs::path& out, int count,
+                 int signal_number);
 
   // The program in `folder`, with "Conv. to PC" switched on, shows the
   // folder's only file of a kind through the SHOW COMMODORE entry `entry`
@@ -496,19 +498,23 @@ TEST_F(BatchConvertTest, AnInterruptedRunFinishesTheConversionsUnderWayAndNamesT
     names.push_back("p" + std::to_string(i) + ".bmp");
     fs::copy_file(Source / "samples/TILES.BMP", root_ / names.back());
   }
-  // In this process alone, and shared among workers.
-  for (const char* jobs : {"1", "3"}) {
-    SCOPED_TRACE(jobs);
-    const fs::path out = root_ / (std::string("out") + jobs);
-    fs::create_directory(out);
-    std::vector<std::string> args = {"-j", jobs, "-o", out.string()};
-    args.insert(args.end(), names.begin(), names.end());
-    Interrupt(args, out, Count);
+  // In this process alone, and shared among workers; a closed terminal
+  // (hang-up) and Ctrl-\ (quit) stop it as Ctrl-C and a plain kill do.
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(strsignal(signal_number)) + ", -j " + jobs);
+      const fs::path out = root_ / ("out" + std::to_string(signal_number) + "-" + jobs);
+      fs::create_directory(out);
+      std::vector<std::string> args = {"-j", jobs, "-o", out.string()};
+      args.insert(args.end(), names.begin(), names.end());
+      Interrupt(args, out, Count, signal_number);
+      EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
+    }
   }
-  EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
 }
 
-void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& out, int count) {
+void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& out, int count,
+                                 int signal_number) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(root_.c_str()) != 0 || ::setenv("TMPDIR", tmp_.c_str(), 1) != 0) ::_exit(127);
@@ -526,14 +532,15 @@ void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& 
   }
   // Once the first picture is written, the run is asked to stop.
   while (fs::is_empty(out)) ::usleep(200);
-  ::kill(pid, SIGTERM);
+  ::kill(pid, signal_number);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
 
   int written = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " is a temporary file";
     EXPECT_EQ(fs::file_size(entry.path()), 10003u) << entry.path() << " is whole";
     ++written;
   }
