@@ -1,5 +1,6 @@
 #include "batch/batch_convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ namespace {
 // No script: a wait for input would never end, so the backend ends it at
 // once, which a batch reports as a failure instead of hanging.
 HeadlessBackend* session_backend = nullptr;
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 BatchOutcome Refused(std::string reason) {
   return {BatchOutcome::Kind::Refused, std::move(reason)};
@@ -150,6 +156,8 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   const std::string target_name = existing ? job.existing_output : job.output_name;
   const std::string target = job.output_folder + "/" + target_name;
   const std::string shown = BesidePath(job.output_shown, target_name);
+  // A folder of that name is never replaced, and it is no output to keep.
+  if (existing && IsFolder(target)) return Refused(shown + " is a folder");
   if (existing && !options.force) return {BatchOutcome::Kind::Kept, shown};
   if (::chdir(job.folder.c_str()) != 0)
     return Refused("cannot open its folder: " + std::string(std::strerror(errno)));
@@ -176,11 +184,14 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   }
   if (!file.ok()) return Refused(Heading(file.heading, file.error));
 
-  // Whole or not at all, as Save writes; without --force a file that
-  // appeared meanwhile under that name is kept, never replaced.
-  const int error =
-      WriteFileWhole(target, file.bytes, existing ? ExistingTarget::Replace : ExistingTarget::Keep);
-  if (error == EEXIST && !existing) return {BatchOutcome::Kind::Kept, shown};
+  // Whole or not at all, as Save writes. A file that appeared meanwhile
+  // under that name is replaced with --force and kept without it; a folder
+  // that appeared is refused either way.
+  const int error = WriteFileWhole(
+      target, file.bytes, options.force ? ExistingTarget::Replace : ExistingTarget::Keep);
+  if (error == EISDIR || (error == EEXIST && IsFolder(target)))
+    return Refused(shown + " is a folder");
+  if (error == EEXIST) return {BatchOutcome::Kind::Kept, shown};
   if (error != 0) return Refused(Heading("Cannot write " + target_name, std::strerror(error)));
   return {BatchOutcome::Kind::Written, shown};
 }

@@ -153,6 +153,10 @@ class BatchConvertTest : public ::testing::Test {
                  folder);
   }
 
+  // Starts the converter in the test's folder with standard output thrown
+  // away and standard error into the log `log`; its process id.
+  pid_t Start(std::vector<std::string> args, const std::string& log);
+
   // Starts a run, stops it with `signal_number` once its first file is
   // there, and checks what it left.
   void Interrupt(std::vector<std::string> args, const fs::path& out, int count,
@@ -328,6 +332,40 @@ TEST_F(BatchConvertTest, AnExistingOutputIsKeptUnlessForceIsGivenThenReplacedUnd
   EXPECT_FALSE(fs::exists(root_ / "SUNSET.KOA"));
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 5)
       << "SUNSET.BMP, sunset.koa, fresh, tmp and logs only";
+}
+
+TEST_F(BatchConvertTest, AFolderInTheWayIsRefusedAndForceReplacesAFileThatAppearedMeanwhile) {
+  fs::copy_file(Source / "samples/TILES.BMP", root_ / "TILES.BMP");
+  fs::create_directory(root_ / "TILES.KOA");
+  for (const char* force : {"--quiet", "--force"}) {
+    SCOPED_TRACE(force);
+    const RunResult run = Convert({force, "TILES.BMP"}, root_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "mirvolt-convert: TILES.BMP: TILES.KOA is a folder\n");
+    EXPECT_TRUE(fs::is_directory(root_ / "TILES.KOA"));
+  }
+
+  // Outputs that appear after the run has planned its work, while its
+  // first pictures convert: a file is replaced, a folder refused.
+  constexpr int Count = 200;
+  std::vector<std::string> args = {"-j", "1", "--force", "-o", "out"};
+  for (int i = 0; i < Count; ++i) {
+    args.push_back("p" + std::to_string(i) + ".bmp");
+    fs::copy_file(Source / "samples/TILES.BMP", root_ / args.back());
+  }
+  fs::create_directory(root_ / "out");
+  const pid_t pid = Start(args, "meanwhile");
+  while (fs::is_empty(root_ / "out")) ::usleep(100);
+  std::ofstream(root_ / "out/p199.KOA") << "another run's file";
+  fs::create_directory(root_ / "out/p198.KOA");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(logs_ / "meanwhile"),
+            "mirvolt-convert: p198.bmp: out/p198.KOA is a folder\n");
+  EXPECT_TRUE(ReadAll(root_ / "out/p199.KOA") == ReadAll(root_ / "out/p0.KOA"))
+      << "the file that appeared is not replaced";
 }
 
 TEST_F(BatchConvertTest, ARefusedPictureDoesNotStopTheOthersAndEachIsNamedWithTheReason) {
@@ -513,13 +551,12 @@ TEST_F(BatchConvertTest, AnInterruptedRunFinishesTheConversionsUnderWayAndNamesT
   }
 }
 
-void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& out, int count,
-                                 int signal_number) {
+pid_t BatchConvertTest::Start(std::vector<std::string> args, const std::string& log) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(root_.c_str()) != 0 || ::setenv("TMPDIR", tmp_.c_str(), 1) != 0) ::_exit(127);
     const int quiet = ::open("/dev/null", O_WRONLY);
-    const int err = ::open((logs_ / "interrupted").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open((logs_ / log).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(quiet, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     std::vector<char*> argv;
@@ -530,6 +567,12 @@ void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& 
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+void BatchConvertTest::Interrupt(std::vector<std::string> args, const fs::path& out, int count,
+                                 int signal_number) {
+  const pid_t pid = Start(std::move(args), "interrupted");
   // Once the first picture is written, the run is asked to stop.
   while (fs::is_empty(out)) ::usleep(200);
   ::kill(pid, signal_number);
