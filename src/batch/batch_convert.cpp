@@ -187,8 +187,8 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   // Whole or not at all, as Save writes. A file that appeared meanwhile
   // under that name is replaced with --force and kept without it; a folder
   // that appeared is refused either way.
-  const int error = WriteFileWhole(
-      target, file.bytes, options.force ? ExistingTarget::Replace : ExistingTarget::Keep);
+  const int error = WriteFileWhole(target, file.bytes,
+                                   options.force ? ExistingTarget::Replace : ExistingTarget::Keep);
   if (error == EISDIR || (error == EEXIST && IsFolder(target)))
     return Refused(shown + " is a folder");
   if (error == EEXIST) return {BatchOutcome::Kind::Kept, shown};

@@ -18,6 +18,7 @@
 
 #include "batch/batch_convert.h"
 #include "batch/batch_jobs.h"
+#include "batch/terminal_text.h"
 
 namespace mirvolt {
 namespace {
@@ -103,7 +104,7 @@ class Report {
     const BatchOutcome& outcome = *outcomes_[index];
     if (options_.quiet && outcome.kind != BatchOutcome::Kind::Refused) return;
     ClearProgress();
-    const std::string line = OutcomeLine(jobs_[index], outcome);
+    const std::string line = TerminalText(OutcomeLine(jobs_[index], outcome));
     if (outcome.kind == BatchOutcome::Kind::Written) {
       console_.out << line << '\n';
       // On a terminal the line shows before the progress line comes back.
@@ -330,7 +331,7 @@ int RunBatchCommand(int argc, const char* const* argv, const BatchConsole& conso
       console.out << VersionText() << std::flush;
       return 0;
     case CommandLine::Action::UsageError:
-      console.err << "mirvolt-convert: " << line.error << "\n"
+      console.err << "mirvolt-convert: " << TerminalText(line.error) << "\n"
                   << "Try 'mirvolt-convert --help' for more information.\n"
                   << std::flush;
       return 2;
@@ -345,8 +346,8 @@ int RunBatchCommand(int argc, const char* const* argv, const BatchConsole& conso
                       : S_ISDIR(info.st_mode)            ? 0
                                                          : ENOTDIR;
     if (error != 0) {
-      console.err << "mirvolt-convert: cannot write into " << folder << ": " << std::strerror(error)
-                  << "\n"
+      console.err << "mirvolt-convert: cannot write into " << TerminalText(folder) << ": "
+                  << std::strerror(error) << "\n"
                   << std::flush;
       return 2;
     }

@@ -159,8 +159,7 @@ class BatchConvertTest : public ::testing::Test {
 
   // Starts a run, stops it with `signal_number` once its first file is
   // there, and checks what it left.
-  void Interrupt(std::vector<std::string> args, const fs::path& out, int count,
-                 int signal_number);
+  void Interrupt(std::vector<std::string> args, const fs::path& out, int count, int signal_number);
 
   // The program in `folder`, with "Conv. to PC" switched on, shows the
   // folder's only file of a kind through the SHOW COMMODORE entry `entry`
@@ -362,8 +361,7 @@ TEST_F(BatchConvertTest, AFolderInTheWayIsRefusedAndForceReplacesAFileThatAppear
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadAll(logs_ / "meanwhile"),
-            "mirvolt-convert: p198.bmp: out/p198.KOA is a folder\n");
+  EXPECT_EQ(ReadAll(logs_ / "meanwhile"), "mirvolt-convert: p198.bmp: out/p198.KOA is a folder\n");
   EXPECT_TRUE(ReadAll(root_ / "out/p199.KOA") == ReadAll(root_ / "out/p0.KOA"))
       << "the file that appeared is not replaced";
 }
@@ -396,6 +394,29 @@ TEST_F(BatchConvertTest, ARefusedPictureDoesNotStopTheOthersAndEachIsNamedWithTh
   }
   EXPECT_FALSE(fs::exists(root_ / "text.KOA"));
   EXPECT_TRUE(fs::is_empty(tmp_)) << "every scratch folder is gone";
+}
+
+TEST_F(BatchConvertTest, ControlCharactersInNamesReachTheTerminalEscaped) {
+  const std::string red = "\x1B[31mred\tcaf\xC3\xA9";
+  fs::copy_file(Source / "samples/TILES.BMP", root_ / (red + ".bmp"));
+  const std::string title = "\x1B]0;owned\a";
+  std::ofstream(root_ / (title + ".txt")) << "text";
+  fs::create_directory(root_ / (title + ".KOA"));
+  fs::copy_file(Source / "samples/TILES.BMP", root_ / (title + ".bmp"));
+
+  RunResult run = Convert({red + ".bmp", title + ".txt", title + ".bmp"}, root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "\\033[31mred\\tcaf\xC3\xA9.KOA\n");
+  EXPECT_EQ(run.err,
+            "mirvolt-convert: \\033]0;owned\\007.txt: not a picture this program reads: .BMP .PNG "
+            ".JPG .JPEG .GIF, or .KOA .KLA .PIC .OCP .MPIC .FLI .HIR .HBM\n"
+            "mirvolt-convert: \\033]0;owned\\007.bmp: \\033]0;owned\\007.KOA is a folder\n");
+  EXPECT_TRUE(fs::exists(root_ / (red + ".KOA")));
+
+  run = Convert({"-t", "\x1B[2J", red + ".bmp"}, root_);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "mirvolt-convert: unknown treatment '\\033[2J' (color, grey or bw)");
 }
 
 TEST_F(BatchConvertTest, CommodorePicturesBecomeBmpsOfTheViewerFrameAndAWrongSizeIsRefused) {
