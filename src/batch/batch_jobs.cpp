@@ -86,6 +86,21 @@ std::string Key(const std::string& folder, std::string_view name) {
   return folder + "/" + Lower(name);
 }
 
+std::string OutputExtension(const BatchJob& job, const BatchOptions& options) {
+  return std::string(job.kind == InputKind::PcPicture
+                         ? CommodoreExtension(options.mode, options.format)
+                         : ".BMP");
+}
+
+// The output as the user named its folder: in the -o folder, or beside the
+// input.
+std::string ShownOutput(const BatchJob& job, const BatchOptions& options) {
+  if (options.output_directory.empty()) return BesidePath(job.input, job.output_name);
+  std::string shown = options.output_directory;
+  if (shown.back() != '/') shown += '/';
+  return shown + job.output_name;
+}
+
 }  // namespace
 
 InputKind InputKindOf(std::string_view file_name) {
@@ -133,36 +148,43 @@ std::vector<BatchJob> PlanJobs(const BatchOptions& options) {
     } else {
       job.folder = std::move(error);
     }
-    job.output_name = job.stem + std::string(job.kind == InputKind::PcPicture
-                                                 ? CommodoreExtension(options.mode, options.format)
-                                                 : ".BMP");
+    job.output_name = job.stem + OutputExtension(job, options);
     if (separate_output) {
       job.output_folder = output_folder;
-      std::string shown = options.output_directory;
-      if (shown.back() != '/') shown += '/';
-      job.output_shown = shown + job.output_name;
       if (job.refusal.empty()) job.refusal = output_folder_error;
     } else {
       job.output_folder = job.folder;
-      job.output_shown = BesidePath(input, job.output_name);
     }
+    job.output_shown = ShownOutput(job, options);
     jobs.push_back(std::move(job));
   }
 
-  // Two jobs of one run never write one file: the first keeps it, a later
-  // one is refused, so that which of them wins is never left to timing. And
-  // a replacing run never writes over one of its own inputs, which another
-  // conversion may be reading.
+  // Two jobs of one run never write one file: the first keeps the name, and
+  // a later one takes the next free "-1", "-2" name in the order of the
+  // inputs, as Conv. to PC numbers a BMP whose name is taken; so which of
+  // them gets which name is never left to timing. And a replacing run never
+  // writes over one of its own inputs, which another conversion may be
+  // reading.
   std::map<std::string, const BatchJob*> inputs, outputs;
-  for (const auto& job : jobs)
-    if (job.refusal.empty()) inputs.emplace(Key(job.folder, job.file_name), &job);
+  std::map<std::string, const BatchJob*> given;  // by the exact path
   for (auto& job : jobs) {
     if (!job.refusal.empty()) continue;
-    const std::string key = Key(job.output_folder, job.output_name);
-    if (const auto earlier = outputs.find(key); earlier != outputs.end()) {
-      job.refusal = job.output_shown + " is also the output of " + earlier->second->input;
-      continue;
+    if (!given.emplace(job.folder + "/" + job.file_name, &job).second)
+      job.refusal = "given more than once";
+    else
+      inputs.emplace(Key(job.folder, job.file_name), &job);
+  }
+  for (auto& job : jobs) {
+    if (!job.refusal.empty()) continue;
+    std::string key = Key(job.output_folder, job.output_name);
+    for (int n = 1; outputs.contains(key); ++n) {
+      std::string numbered = job.stem + "-" + std::to_string(n) + OutputExtension(job, options);
+      std::string numbered_key = Key(job.output_folder, numbered);
+      if (inputs.contains(numbered_key)) continue;  // nor the name of an input of the run
+      job.output_name = std::move(numbered);
+      key = std::move(numbered_key);
     }
+    job.output_shown = ShownOutput(job, options);
     if (const auto source = inputs.find(key); options.force && source != inputs.end()) {
       job.refusal = job.output_shown + " would replace the input " + source->second->input;
       continue;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -295,6 +296,16 @@ bool RunInWorkers(const std::vector<BatchJob>& jobs, const BatchOptions& options
   return true;
 }
 
+// 0 once `folder` is a folder, made if need be, or the system's error.
+int MakeOutputFolder(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return error.value();
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& options, const BatchConsole& console) {
@@ -338,13 +349,11 @@ int RunBatchCommand(int argc, const char* const* argv, const BatchConsole& conso
     case CommandLine::Action::Convert:
       break;
   }
+  // A missing output folder is made, with any missing folders above it.
   // Without a folder to write into nothing can be converted: one line, not
   // one for each picture.
   if (const std::string& folder = line.options.output_directory; !folder.empty()) {
-    struct stat info {};
-    const int error = ::stat(folder.c_str(), &info) != 0 ? errno
-                      : S_ISDIR(info.st_mode)            ? 0
-                                                         : ENOTDIR;
+    const int error = MakeOutputFolder(folder);
     if (error != 0) {
       console.err << "mirvolt-convert: cannot write into " << TerminalText(folder) << ": "
                   << std::strerror(error) << "\n"

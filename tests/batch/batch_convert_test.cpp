@@ -432,14 +432,13 @@ TEST_F(BatchConvertTest, CommodorePicturesBecomeBmpsOfTheViewerFrameAndAWrongSiz
   const RunResult run = Convert(
       {"-o", "pc", "short.koa", "SUNSET.KOA", "odd.hbm", "sunset.fli", "SUNSET.HIR"}, root_);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "pc/SUNSET.BMP\n") << "one output name for three inputs: the first wins";
+  EXPECT_EQ(run.out, "pc/SUNSET.BMP\npc/sunset-1.BMP\npc/SUNSET-2.BMP\n")
+      << "one output name for three inputs: numbered in the order given";
   EXPECT_EQ(run.err,
             "mirvolt-convert: short.koa: Cannot show short.koa: No GFX files selected: 9000 bytes "
             "is no size of a Koala picture\n"
             "mirvolt-convert: odd.hbm: Cannot show odd.hbm: No GFX files selected: 10003 bytes is "
-            "no size of a hires picture\n"
-            "mirvolt-convert: sunset.fli: pc/sunset.BMP is also the output of SUNSET.KOA\n"
-            "mirvolt-convert: SUNSET.HIR: pc/SUNSET.BMP is also the output of SUNSET.KOA\n");
+            "no size of a hires picture\n");
 
   // Each kind on its own: multicolour pictures are written one BMP pixel
   // per multicolour pixel, hires ones pixel for pixel.
@@ -477,9 +476,12 @@ TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
       {{"--fli-offset", "25", "SUNSET.BMP"},
        2,
        "mirvolt-convert: FLI offset '25' is not a number from 0 to 24"},
-      {{"-o", "missing", "SUNSET.BMP"},
+      {{"-o", "SUNSET.BMP", "SUNSET.BMP"},
        2,
-       "mirvolt-convert: cannot write into missing: No such file or directory"},
+       "mirvolt-convert: cannot write into SUNSET.BMP: Not a directory"},
+      {{"-o", "SUNSET.BMP/out", "SUNSET.BMP"},
+       2,
+       "mirvolt-convert: cannot write into SUNSET.BMP/out: Not a directory"},
       {{"--bogus", "SUNSET.BMP"}, 2, "mirvolt-convert: unknown option --bogus"},
       {{"--dither", "random", "SUNSET.BMP"},
        2,
@@ -493,6 +495,11 @@ TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_err_line);
   }
   EXPECT_FALSE(fs::exists(root_ / "SUNSET.KOA"));
+
+  // A missing output folder is made, with the folders above it.
+  const RunResult made = Convert({"-q", "-o", "new/pc", "SUNSET.BMP"}, root_);
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(fs::file_size(root_ / "new/pc/SUNSET.KOA"), 10003u);
 
   const RunResult help = Convert({"--help"}, root_);
   EXPECT_EQ(help.exit_code, 0);

@@ -87,8 +87,9 @@ TEST_F(BatchJobsTest, TwoInputsNeverWriteOneFileAndAReplacingRunSparesItsInputs)
   ASSERT_EQ(jobs.size(), 7u);
   EXPECT_EQ(jobs[0].refusal, "");
   EXPECT_EQ(jobs[1].refusal, "") << "b.BMP exists: it is kept unless --force";
-  EXPECT_EQ(jobs[2].refusal, "A.KOA is also the output of a.bmp");
-  EXPECT_EQ(jobs[3].refusal, "a.KOA is also the output of a.bmp");
+  EXPECT_EQ(jobs[2].refusal, "");
+  EXPECT_EQ(jobs[2].output_shown, "A-1.KOA") << "a.KOA is the output of a.bmp";
+  EXPECT_EQ(jobs[3].refusal, "given more than once");
   EXPECT_EQ(jobs[4].refusal, "");
   EXPECT_NE(jobs[5].refusal.find("not a picture this program reads"), std::string::npos);
   EXPECT_EQ(jobs[6].refusal, "cannot open its folder: No such file or directory");
@@ -97,13 +98,30 @@ TEST_F(BatchJobsTest, TwoInputsNeverWriteOneFileAndAReplacingRunSparesItsInputs)
   jobs = PlanJobs(options);
   EXPECT_EQ(jobs[1].refusal, "pics/b.BMP would replace the input pics/B.BMP");
 
-  // All outputs in one folder: names from different folders meet there.
+  // All outputs in one folder: names from different folders meet there,
+  // and a later one is numbered in the order given, past the names of the
+  // run's inputs.
   options.force = false;
   options.output_directory = "out";
-  options.inputs = {"pics/x.bmp", "x.BMP"};
-  jobs = PlanJobs(options);
-  EXPECT_EQ(jobs[0].refusal, "");
-  EXPECT_EQ(jobs[1].refusal, "out/x.KOA is also the output of pics/x.bmp");
+  const struct {
+    std::vector<std::string> inputs;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"pics/x.bmp", "x.BMP", "X.bmp"}, {"out/x.KOA", "out/x-1.KOA", "out/X-2.KOA"}},
+      {{"s.koa", "s.fli", "pics/s.HIR"}, {"out/s.BMP", "out/s-1.BMP", "out/s-2.BMP"}},
+      {{"out/s.koa", "out/s.fli", "out/s-1.BMP"}, {"out/s.BMP", "out/s-2.BMP", "out/s-1.KOA"}},
+      {{"s-1.fli", "s.koa", "s.fli"}, {"out/s-1.BMP", "out/s.BMP", "out/s-2.BMP"}},
+  };
+  for (const auto& c : cases) {
+    options.inputs = c.inputs;
+    jobs = PlanJobs(options);
+    std::vector<std::string> shown;
+    for (const auto& job : jobs) {
+      EXPECT_EQ(job.refusal, "") << job.input;
+      shown.push_back(job.output_shown);
+    }
+    EXPECT_EQ(shown, c.shown) << c.inputs[0];
+  }
 }
 
 }  // namespace
