@@ -216,10 +216,19 @@ std::string UsageText() {
          "  -h, --help                     this text\n"
          "      --version                  the version\n"
          "\n"
+         "A file whose name starts with '-' goes after '--', which ends the options:\n"
+         "  mirvolt-convert -- -dark.bmp\n"
+         "\n"
          "Each output takes its input's name without the extension, plus .KOA, .FLI,\n"
-         ".HIR or .BMP. An existing output, in any letter case, is kept unless --force\n"
-         "is given. Exit status: 0 when every picture was converted or kept, 1 when\n"
-         "some could not be, 2 for a bad command line.\n";
+         ".HIR or .BMP; when an earlier input of the run takes that name, the next\n"
+         "free NAME-1, NAME-2 and so on. An existing output, in any letter case, is\n"
+         "kept unless --force is given. A missing output folder is made.\n"
+         "\n"
+         "Exit status: 0 when every picture was converted or kept, 1 when some could\n"
+         "not be, 2 for a bad command line. A stopped run finishes the conversions\n"
+         "under way and ends with 128 plus the signal's number: 129 on a hang-up (the\n"
+         "terminal was closed), 130 on an interrupt (Ctrl-C), 131 on quit (Ctrl-\\),\n"
+         "143 on terminate (kill).\n";
 }
 
 std::string VersionText() { return "mirvolt-convert " MIRVOLT_VERSION "\n"; }

@@ -565,8 +565,13 @@ TEST_F(BatchConvertTest, AnInterruptedRunFinishesTheConversionsUnderWayAndNamesT
     fs::copy_file(Source / "samples/TILES.BMP", root_ / names.back());
   }
   // In this process alone, and shared among workers; a closed terminal
-  // (hang-up) and Ctrl-\ (quit) stop it as Ctrl-C and a plain kill do.
+  // (hang-up) and Ctrl-\ (quit) stop it as Ctrl-C and a plain kill do,
+  // with the status --help names.
+  const std::string help = Convert({"--help"}, root_).out;
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    EXPECT_NE(help.find(std::to_string(128 + signal_number)), std::string::npos)
+        << strsignal(signal_number) << " is not in --help:\n"
+        << help;
     for (const char* jobs : {"1", "3"}) {
       SCOPED_TRACE(std::string(strsignal(signal_number)) + ", -j " + jobs);
       const fs::path out = root_ / ("out" + std::to_string(signal_number) + "-" + jobs);

@@ -67,6 +67,16 @@ for option in '-t, --treatment color|grey|bw' '-f, --format koala|fli' '--fli-of
   grep -qF -- "$option" <<<"$convert_page" || fail "mirvolt-convert.1 does not describe $option"
 done
 
+# Every exit status of the converter has its entry, a stopped run's too, and
+# the page says how a name that starts with "-" is given.
+exit_status=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$convert_page")
+for status in 0 1 2 129 130 131 143; do
+  grep -qE "^ +$status( |$)" <<<"$exit_status" ||
+    fail "mirvolt-convert.1 does not describe exit status $status"
+done
+grep -qF -- 'mirvolt-convert -- -' <<<"$convert_page" ||
+  fail "mirvolt-convert.1 does not say how to give a name starting with -"
+
 # Icons: PNG pictures of 64 x 64 and 256 x 256 pixels.
 for size in 64 256; do
   icon="$root/share/icons/hicolor/${size}x${size}/apps/mirvolt.png"
