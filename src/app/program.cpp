@@ -7,6 +7,7 @@
 #include "platform/fatal.h"
 #include "platform/graphics.h"
 #include "platform/scratch.h"
+#include "platform/whole_file.h"
 #include "state/app_state.h"
 #include "ui/events.h"
 
@@ -46,6 +47,10 @@ int RunProgram(Backend& backend, const ProgramConsole& console) {
   ResetDevices();
   ResetEventState();
   ResetApplicationState();
+  // What killed runs left: their scratch folders, and temporary files in
+  // this folder, where Save and Conv. to PC write.
+  RemoveStaleScratchFolders();
+  RemoveStaleTemporaryFiles(".");
   try {
     CreateScratchFolder();
     App.StartTextMode = CurrentMode();

@@ -15,11 +15,14 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "batch/batch_convert.h"
 #include "batch/batch_jobs.h"
 #include "batch/terminal_text.h"
+#include "platform/scratch.h"
+#include "platform/whole_file.h"
 
 namespace mirvolt {
 namespace {
@@ -296,6 +299,16 @@ bool RunInWorkers(const std::vector<BatchJob>& jobs, const BatchOptions& options
   return true;
 }
 
+// The scratch folders of killed runs, and their temporary files in the
+// folders this run writes into.
+void RemoveWhatKilledRunsLeft(const std::vector<BatchJob>& jobs) {
+  RemoveStaleScratchFolders();
+  std::set<std::string> folders;
+  for (const auto& job : jobs)
+    if (job.refusal.empty() && folders.insert(job.output_folder).second)
+      RemoveStaleTemporaryFiles(job.output_folder);
+}
+
 // 0 once `folder` is a folder, made if need be, or the system's error.
 int MakeOutputFolder(const std::string& folder) {
   struct stat info {};
@@ -312,6 +325,7 @@ int RunBatch(const BatchOptions& options, const BatchConsole& console) {
   stop_signal = 0;
   CatchStopSignals();
   const std::vector<BatchJob> jobs = PlanJobs(options);
+  RemoveWhatKilledRunsLeft(jobs);
   Report report(jobs, options, console);
   const int wanted = options.jobs > 0 ? options.jobs : CoreCount();
   const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(wanted), jobs.size()));

@@ -9,17 +9,26 @@
 
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/stale_files.h"
 
 namespace mirvolt {
 namespace {
 std::string folder;
-}
 
-void CreateScratchFolder() {
+// Every scratch folder's name starts so, followed by its process's id.
+constexpr std::string_view FolderPrefix = "mirvolt-";
+
+// $TMPDIR, or /tmp, with a slash at its end.
+std::string TemporaryBase() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp && *tmp ? tmp : "/tmp";
   if (base.back() != '/') base += '/';
-  std::string pattern = base + "mirvolt-XXXXXX";
+  return base;
+}
+}  // namespace
+
+void CreateScratchFolder() {
+  std::string pattern = TemporaryBase() + OwnedNamePrefix(FolderPrefix) + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) RaiseFatal(errno, "create scratch folder", pattern);
@@ -36,7 +45,8 @@ void DeleteScratchFile(std::string_view name) {
   if (const int error = file.Open(path, File::Access::CreateTruncate); error != 0)
     RaiseFatal(error, "create scratch file", path);
   if (const int error = file.Close(); error != 0) RaiseFatal(error, "close scratch file", path);
-  if (const int error = DeleteFile(path); error != 0) RaiseFatal(error, "delete scratch file", path);
+  if (const int error = DeleteFile(path); error != 0)
+    RaiseFatal(error, "delete scratch file", path);
 }
 
 void RemoveScratchFolder() {
@@ -52,6 +62,12 @@ void RemoveScratchFolder() {
   }
   ::rmdir(folder.c_str());
   folder.clear();
+}
+
+void RemoveStaleScratchFolders() {
+  std::string base = TemporaryBase();
+  base.pop_back();
+  RemoveStaleEntries(base, FolderPrefix, StaleKind::Folder);
 }
 
 }  // namespace mirvolt

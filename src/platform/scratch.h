@@ -18,5 +18,9 @@ std::string ScratchPath(std::string_view name);
 void DeleteScratchFile(std::string_view name);
 // Removes the folder and anything left in it; quiet if it is already gone.
 void RemoveScratchFolder();
+// Removes the scratch folders under $TMPDIR of runs whose process is gone.
+// Each folder's name carries the id of the process that made it
+// (mirvolt-4711-XXXXXX); a folder of a live process is never touched.
+void RemoveStaleScratchFolders();
 
 }  // namespace mirvolt

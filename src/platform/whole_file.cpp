@@ -8,9 +8,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/stale_files.h"
+
 namespace mirvolt {
 
 namespace {
+
+// Every temporary file's name starts so, followed by its process's id.
+constexpr std::string_view TemporaryPrefix = ".mirvolt-";
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -64,7 +69,7 @@ int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
     mode = old.st_mode & 07777;
   }
 
-  std::string temporary = FolderOf(path) + "/.mirvolt-XXXXXX";
+  std::string temporary = FolderOf(path) + "/" + OwnedNamePrefix(TemporaryPrefix) + "XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -84,6 +89,10 @@ int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
   }
   if (error != 0) ::unlink(temporary.c_str());
   return error;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  RemoveStaleEntries(folder, TemporaryPrefix, StaleKind::File);
 }
 
 }  // namespace mirvolt

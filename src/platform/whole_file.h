@@ -23,4 +23,9 @@ enum class ExistingTarget : uint8_t {
 int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
                    ExistingTarget existing);
 
+// Removes from `folder` the temporary files that writes of killed runs left
+// there. Each temporary file's name carries the id of the process writing it
+// (.mirvolt-4711-XXXXXX); a file of a live process is never touched.
+void RemoveStaleTemporaryFiles(const std::string& folder);
+
 }  // namespace mirvolt
