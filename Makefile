@@ -14,8 +14,10 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The program starts in the build folder's copy of the samples, so that what
+# Save and Conv. to PC write stays out of the tracked samples/.
 run: build
-	cd samples && ../$(BUILD)/mirvolt
+	cd $(BUILD)/samples && ../mirvolt
 
 # Remakes the Commodore sample pictures in samples/ from the BMPs there.
 samples: build

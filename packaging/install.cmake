@@ -35,8 +35,11 @@ function(mirvolt_install_converter_and_checks)
                    ${converter})
   add_test(NAME install.InstalledProgramShowsItsLogo
            COMMAND bash ${checks}/logo_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  add_test(NAME install.RunStartsInACopyOfTheSamples
+           COMMAND bash ${checks}/run_folder_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   set_tests_properties(install.StagedInstallation install.DebianPackage
-                       install.InstalledProgramShowsItsLogo PROPERTIES
+                       install.InstalledProgramShowsItsLogo install.RunStartsInACopyOfTheSamples
+                       PROPERTIES
                        LABELS install TIMEOUT 300)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirvolt_install_converter_and_checks)
@@ -70,19 +73,25 @@ foreach(page mirvolt mirvolt-convert)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# Sample pictures of every kind the program reads; the scripts that made
-# them stay in the source tree.
-set(MIRVOLT_SAMPLE_EXTENSIONS
-    .bmp .png .jpg .jpeg .gif .koa .kla .pic .ocp .mpic .fli .hir .hbm)
-file(GLOB mirvolt_sample_candidates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/*)
+# The sample pictures, by name: only these are installed, whatever else a
+# run of the program in samples/ may have written there.
+set(MIRVOLT_SAMPLES RINGS.BMP RINGS.HIR SUNSET.BMP SUNSET.FLI SUNSET.KOA TILES.BMP TILES.PIC)
 set(mirvolt_samples)
-foreach(candidate ${mirvolt_sample_candidates})
-  get_filename_component(extension ${candidate} LAST_EXT)
-  string(TOLOWER "${extension}" extension)
-  if(extension IN_LIST MIRVOLT_SAMPLE_EXTENSIONS AND NOT IS_DIRECTORY ${candidate})
-    list(APPEND mirvolt_samples ${candidate})
-  endif()
+set(mirvolt_run_samples)
+foreach(sample ${MIRVOLT_SAMPLES})
+  list(APPEND mirvolt_samples ${CMAKE_SOURCE_DIR}/samples/${sample})
+  # `make run` starts the program in a copy of them in the build folder, so
+  # that what Save and Conv. to PC write never lands in the source tree. A
+  # copy is made again when the sample changes or the copy is gone.
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/samples/${sample}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/samples/${sample}
+            ${CMAKE_BINARY_DIR}/samples/${sample}
+    DEPENDS ${CMAKE_SOURCE_DIR}/samples/${sample}
+    VERBATIM)
+  list(APPEND mirvolt_run_samples ${CMAKE_BINARY_DIR}/samples/${sample})
 endforeach()
+add_custom_target(run_samples ALL DEPENDS ${mirvolt_run_samples})
 install(FILES ${mirvolt_samples} DESTINATION ${MIRVOLT_DATA_DIR}/samples)
 
 # A Debian package of the same files. Its Depends field is worked out by

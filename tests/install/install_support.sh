@@ -15,6 +15,9 @@ files_below() {
   (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
 }
 
+# The sample pictures that are installed, and copied for `make run`.
+samples="RINGS.BMP RINGS.HIR SUNSET.BMP SUNSET.FLI SUNSET.KOA TILES.BMP TILES.PIC"
+
 # The files an installation holds below its prefix. $1: the source folder,
 # $2: "yes" when the batch converter is built.
 expected_files() {
@@ -27,11 +30,9 @@ expected_files() {
     echo share/icons/hicolor/256x256/apps/mirvolt.png
     echo share/man/man1/mirvolt.1
     echo share/man/man1/mirvolt-convert.1
-    # Sample pictures of the kinds the program reads, not the scripts that
-    # made them.
-    (cd "$source/samples" && find . -maxdepth 1 -type f -printf '%P\n') |
-      grep -iE '\.(bmp|png|jpe?g|gif|koa|kla|pic|ocp|mpic|fli|hir|hbm)$' |
-      sed 's|^|share/mirvolt/samples/|'
+    # The sample pictures, by name: not the script that made them, nor
+    # anything else that lies in samples/.
+    for sample in $samples; do echo "share/mirvolt/samples/$sample"; done
   } | LC_ALL=C sort
 }
 
