@@ -2,10 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: deps build run samples test test-plain test-sanitize bench fuzz install package clean
+.PHONY: deps build release run samples test test-plain test-sanitize bench fuzz install package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -47,14 +48,21 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOLT_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 
+# What is installed and packaged is built with release optimisation in a
+# folder of its own, and only what is installed is built there; the
+# programs it installs are stripped (see CMakeLists.txt).
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target mirvolt mirvolt-convert icons
+
 # Installs under PREFIX; DESTDIR, when set, is put in front of every path,
 # for staging the files somewhere else than the machine itself.
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
 
-# A Debian package of the same files, in $(BUILD).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# A Debian package of the same files, in $(RELEASE_BUILD).
+package: release
+	cd $(RELEASE_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD) build-fuzz

@@ -4,10 +4,11 @@ include(GNUInstallDirs)
 
 set(MIRVOLT_DATA_DIR ${CMAKE_INSTALL_DATADIR}/mirvolt)
 
-# The executable carries its stored pictures appended after the program
-# image. Installing it as a plain program copies it byte for byte: no strip
-# and no rewriting of its run path, either of which would drop or move them.
-install(PROGRAMS $<TARGET_FILE:mirvolt> DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The stripped copies of the programs are installed (see CMakeLists.txt).
+# mirvolt carries its stored pictures appended after the program image, so
+# it is installed as a plain program, copied byte for byte: no strip and no
+# rewriting of its run path, either of which would drop or move them.
+install(PROGRAMS ${MIRVOLT_STRIPPED_DIR}/mirvolt DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The batch converter is another target; it is installed once it exists,
 # wherever in the build it is defined, so the check waits until the whole
@@ -15,21 +16,20 @@ install(PROGRAMS $<TARGET_FILE:mirvolt> DESTINATION ${CMAKE_INSTALL_BINDIR})
 # to expect the converter.
 function(mirvolt_install_converter_and_checks)
   set(converter none)
-  foreach(target mirvolt-convert mirvolt_convert)
-    if(TARGET ${target})
-      install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR}
-              RENAME mirvolt-convert)
-      set(converter $<TARGET_FILE:${target}>)
-      break()
-    endif()
-  endforeach()
+  if(TARGET mirvolt-convert)
+    install(PROGRAMS ${MIRVOLT_STRIPPED_DIR}/mirvolt-convert DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(converter $<TARGET_FILE:mirvolt-convert>)
+    set(stripped_converter ${MIRVOLT_STRIPPED_DIR}/mirvolt-convert)
+  else()
+    set(stripped_converter none)
+  endif()
 
   # The checks stage installations and a package in temporary folders only,
   # never in the machine itself.
   set(checks ${CMAKE_SOURCE_DIR}/tests/install)
   add_test(NAME install.StagedInstallation
            COMMAND bash ${checks}/install_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
-                   $<TARGET_FILE:mirvolt> ${converter})
+                   ${MIRVOLT_STRIPPED_DIR}/mirvolt ${stripped_converter})
   add_test(NAME install.DebianPackage
            COMMAND bash ${checks}/package_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                    ${converter})

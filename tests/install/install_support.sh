@@ -36,6 +36,16 @@ expected_files() {
   } | LC_ALL=C sort
 }
 
+# Fails unless executable $1 is stripped: no symbol table and no debugging
+# information, only what the dynamic linker needs.
+expect_stripped() {
+  local sections
+  sections=$(readelf -S --wide "$1") || fail "readelf cannot read $1"
+  if grep -qE '\.symtab|\.debug_' <<<"$sections"; then
+    fail "$1 is not stripped: $(grep -oE '\.(symtab|debug_[a-z_]+)' <<<"$sections" | tr '\n' ' ')"
+  fi
+}
+
 # Stages an installation of build folder $1 with prefix $2 under folder $3,
 # as `make install DESTDIR=$3 PREFIX=$2` does.
 stage_install() {

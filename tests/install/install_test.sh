@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An installation staged in a temporary folder, as `make install DESTDIR=...`
-# makes it: exactly the expected files, the executable copied byte for byte,
-# a desktop entry that validates, manual pages that render without warnings,
-# icons of the right sizes, and the installed program's --help and --version.
+# makes it: exactly the expected files, the stripped executables copied byte
+# for byte, a desktop entry that validates, manual pages that render without
+# warnings, icons of the right sizes, and the installed program's --help and
+# --version.
 #
 #   install_test.sh SOURCE_DIR BUILD_DIR MIRVOLT_EXE CONVERTER_EXE|none
 source "$(dirname "$0")/install_support.sh"
@@ -22,12 +23,15 @@ for sample in RINGS.BMP SUNSET.BMP TILES.BMP; do
   [ -f "$root/share/mirvolt/samples/$sample" ] || fail "sample $sample is not installed"
 done
 
-# The executables are the built files byte for byte: the stored pictures
-# appended to mirvolt must survive the installation.
+# The executables are the build's stripped copies byte for byte: the stored
+# pictures appended to mirvolt must survive the installation (the logo test
+# sees them on the screen).
 cmp "$built_mirvolt" "$root/bin/mirvolt" || fail "installed mirvolt differs from the built one"
+expect_stripped "$root/bin/mirvolt"
 if [ "$converter" = yes ]; then
   cmp "$built_converter" "$root/bin/mirvolt-convert" ||
     fail "installed mirvolt-convert differs from the built one"
+  expect_stripped "$root/bin/mirvolt-convert"
 fi
 [ -x "$root/bin/mirvolt" ] || fail "installed mirvolt is not executable"
 

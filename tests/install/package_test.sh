@@ -61,6 +61,9 @@ done
 [ "$linked" -gt 0 ] || fail "the executables name no shared library"
 grep -qxF libsdl2-2.0-0 <<<"$depends_names" || fail "Depends does not name SDL2"
 
+# Its programs are stripped.
+for executable in "$scratch"/unpacked/usr/bin/*; do expect_stripped "$executable"; done
+
 # The same files, byte for byte, as an installation into /usr/local.
 stage_install "$build_dir" /usr/local "$scratch/stage"
 diff -u <(files_below "$scratch/stage/usr/local") <(files_below "$scratch/unpacked/usr") ||
