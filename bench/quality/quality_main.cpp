@@ -1,0 +1,429 @@
+// mirvolt_quality: how much the converted pictures look like their sources.
+//
+// Makes the picture set, runs the built mirvolt-convert over it under each
+// configuration for Koala, FLI and "Black & White" hires, decodes every
+// result in the palette it was made for, and compares it with its source as
+// the panel places it. retropixels 0.8.1, installed from npm into a private
+// folder, converts the same placed sources to Koala for comparison. Prints
+// one table per format and writes every picture's figures to a CSV file.
+//
+//   mirvolt_quality [--converter PATH] [--work DIR] [--config NAME:OPTIONS]...
+//                   [--formats koala,fli,bw] [--no-retropixels]
+//                   [--default-palette NAME] [--default-fit yes|no]
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quality/c64_pictures.h"
+#include "quality/metrics.h"
+#include "quality/picture_set.h"
+#include "quality/placed_source.h"
+#include "quality/process.h"
+
+namespace fs = std::filesystem;
+using namespace mirvolt_quality;
+
+namespace {
+
+#ifndef MIRVOLT_CONVERT_EXE
+#define MIRVOLT_CONVERT_EXE "mirvolt-convert"
+#endif
+
+constexpr const char* RetropixelsVersion = "0.8.1";
+
+struct Options {
+  std::string converter = MIRVOLT_CONVERT_EXE;
+  std::string work;
+  std::vector<std::pair<std::string, std::string>> configs;  // name, options
+  std::vector<std::string> formats = {"koala", "fli", "bw"};
+  bool retropixels = true;
+  std::optional<std::string> default_palette;
+  std::optional<bool> default_fit;
+};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, ',')) if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+const char* Usage =
+    "usage: mirvolt_quality [--converter PATH] [--work DIR] [--config NAME:OPTIONS]...\n"
+    "                       [--formats koala,fli,bw] [--no-retropixels]\n"
+    "                       [--default-palette classic|pepto|colodore] [--default-fit yes|no]\n"
+    "  --config NAME:OPTIONS  one row: mirvolt-convert run with OPTIONS (split at spaces);\n"
+    "                         repeatable; without any, today's classic rows\n"
+    "  --default-palette      the palette of a row that names none (default: classic, or\n"
+    "                         pepto when the converter has --palette)\n"
+    "  --default-fit          whether a row that says nothing fits (default: no, or yes\n"
+    "                         when the converter has --no-fit)\n";
+
+bool Parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    std::optional<std::string> v;
+    if (arg == "--no-retropixels") {
+      options.retropixels = false;
+      continue;
+    }
+    if (arg == "--help") return false;
+    if (!(v = value())) return false;
+    if (arg == "--converter") {
+      options.converter = *v;
+    } else if (arg == "--work") {
+      options.work = *v;
+    } else if (arg == "--config") {
+      const size_t colon = v->find(':');
+      if (colon == std::string::npos) return false;
+      options.configs.emplace_back(v->substr(0, colon), v->substr(colon + 1));
+    } else if (arg == "--formats") {
+      options.formats = SplitCommas(*v);
+    } else if (arg == "--default-palette") {
+      if (!PaletteByName(*v)) return false;
+      options.default_palette = *v;
+    } else if (arg == "--default-fit") {
+      if (*v != "yes" && *v != "no") return false;
+      options.default_fit = *v == "yes";
+    } else {
+      return false;
+    }
+  }
+  for (const auto& f : options.formats)
+    if (f != "koala" && f != "fli" && f != "bw") return false;
+  return true;
+}
+
+// What a row's options ask of the converter, as far as the comparison needs
+// to know: the palette its picture shows in, and whether it is fitted.
+struct Reading {
+  std::string palette;
+  bool fit = false;
+};
+
+Reading ReadOptions(const std::vector<std::string>& words, const std::string& default_palette, bool default_fit) {
+  Reading reading{default_palette, default_fit};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "--classic") {
+      reading = Reading{"classic", false};
+    } else if (w == "--fit") {
+      reading.fit = true;
+    } else if (w == "--no-fit") {
+      reading.fit = false;
+    } else if (w == "--palette" && i + 1 < words.size()) {
+      reading.palette = words[++i];
+    } else if (w.rfind("--palette=", 0) == 0) {
+      reading.palette = w.substr(10);
+    }
+  }
+  return reading;
+}
+
+struct FormatInfo {
+  std::string name;   // on the command line of this program
+  std::string title;  // in the table
+  C64Format format;
+  std::vector<std::string> args;  // appended to a row's options
+  std::string extension;
+  int pixel_width;
+};
+
+const std::vector<FormatInfo>& Formats() {
+  static const std::vector<FormatInfo> formats = {
+      {"koala", "Koala (multicolour)", C64Format::Koala, {"-f", "koala"}, ".KOA", 2},
+      {"fli", "FLI", C64Format::Fli, {"-f", "fli"}, ".FLI", 2},
+      {"bw", "Black & White (hires)", C64Format::Hires, {"-t", "bw"}, ".HIR", 1},
+  };
+  return formats;
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Row {
+  std::string name;
+  std::string palette;
+  std::string note;  // why it is missing, or what is missing
+  std::vector<Scores> scores;
+  size_t expected = 0;
+};
+
+void PrintTable(const std::string& title, const std::vector<Row>& rows) {
+  std::printf("\n%s\n\n", title.c_str());
+  std::printf("| configuration | palette | mean CIEDE2000 | blurred CIEDE2000 | luma SSIM | pictures |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const Row& row : rows) {
+    if (row.scores.empty()) {
+      std::printf("| %s | %s | - | - | - | 0/%zu: %s |\n", row.name.c_str(), row.palette.c_str(), row.expected,
+                  row.note.c_str());
+      continue;
+    }
+    Scores mean;
+    for (const Scores& s : row.scores) {
+      mean.ciede2000 += s.ciede2000;
+      mean.blurred_ciede2000 += s.blurred_ciede2000;
+      mean.ssim += s.ssim;
+    }
+    const auto n = static_cast<double>(row.scores.size());
+    std::printf("| %s | %s | %.2f | %.2f | %.3f | %zu/%zu%s%s |\n", row.name.c_str(), row.palette.c_str(),
+                mean.ciede2000 / n, mean.blurred_ciede2000 / n, mean.ssim / n, row.scores.size(), row.expected,
+                row.note.empty() ? "" : ": ", row.note.c_str());
+  }
+}
+
+// Scores each picture's result in parallel; a missing or malformed file is
+// left out and named in the row's note.
+struct Job {
+  const Image* reference;
+  const std::vector<uint8_t>* covered;
+  fs::path file;
+  std::string picture;
+};
+
+std::vector<std::optional<Scores>> ScoreAll(const std::vector<Job>& jobs, C64Format format,
+                                            const C64Palette& palette) {
+  std::vector<std::optional<Scores>> results(jobs.size());
+  const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      for (size_t i = t; i < jobs.size(); i += threads) {
+        const auto bytes = ReadFile(jobs[i].file);
+        if (!bytes) continue;
+        const auto decoded = DecodeC64(*bytes, format, palette);
+        if (!decoded) continue;
+        results[i] = Compare(*jobs[i].reference, *decoded, *jobs[i].covered);
+      }
+    });
+  for (auto& thread : pool) thread.join();
+  return results;
+}
+
+std::string Missing(const std::vector<Job>& jobs, const std::vector<std::optional<Scores>>& results) {
+  std::string note;
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (!results[i]) note += (note.empty() ? "no result for " : ", ") + jobs[i].picture;
+  return note;
+}
+
+void WriteCsv(std::ofstream& csv, const std::string& format, const Row& row, const std::vector<Job>& jobs,
+              const std::vector<std::optional<Scores>>& results) {
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!results[i]) continue;
+    csv << format << ",\"" << row.name << "\"," << row.palette << "," << jobs[i].picture << ","
+        << results[i]->ciede2000 << "," << results[i]->blurred_ciede2000 << "," << results[i]->ssim << "\n";
+  }
+}
+
+// Installs retropixels into `folder` unless the right version is there;
+// the program to run, or nullopt and the reason.
+std::optional<std::string> Retropixels(const fs::path& folder, std::string& reason) {
+  const fs::path program = folder / "node_modules" / ".bin" / "retropixels";
+  const auto installed = [&] {
+    if (!fs::exists(program)) return false;
+    const ProcessResult version = RunProcess({program.string(), "--version"});
+    return version.status == 0 && version.output.find(RetropixelsVersion) != std::string::npos;
+  };
+  if (installed()) return program.string();
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  const ProcessResult install = RunProcess({"npm", "install", "--prefix", folder.string(), "--no-audit", "--no-fund",
+                                            std::string("retropixels@") + RetropixelsVersion});
+  if (install.status != 0 || !installed()) {
+    reason = "npm install failed";
+    const std::string output = install.output.substr(0, 200);
+    if (!output.empty()) reason += " (" + output + ")";
+    for (char& c : reason)
+      if (c == '\n' || c == '|') c = ' ';
+    return std::nullopt;
+  }
+  return program.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const fs::path work = options.work.empty() ? fs::temp_directory_path() / "mirvolt-quality" : fs::path(options.work);
+  std::error_code error;
+  fs::remove_all(work / "pictures", error);
+  fs::remove_all(work / "out", error);
+  fs::create_directories(work / "pictures", error);
+  if (error) {
+    std::fprintf(stderr, "%s: %s\n", (work / "pictures").c_str(), error.message().c_str());
+    return 1;
+  }
+
+  // What the converter can do decides what a row that says nothing means.
+  const ProcessResult help = RunProcess({options.converter, "--help"});
+  if (help.status != 0) {
+    std::fprintf(stderr, "%s --help failed: %s\n", options.converter.c_str(), help.output.c_str());
+    return 1;
+  }
+  const bool has_palette = help.output.find("--palette") != std::string::npos;
+  const bool has_classic = help.output.find("--classic") != std::string::npos;
+  const bool has_no_fit = help.output.find("--no-fit") != std::string::npos;
+  const std::string default_palette = options.default_palette.value_or(has_palette ? "pepto" : "classic");
+  const bool default_fit = options.default_fit.value_or(has_no_fit);
+  if (options.configs.empty()) {
+    const std::string classic = has_classic ? "--classic --fit" : "--fit";
+    options.configs = {{"classic, no dithering", classic},
+                       {"classic, ordered", classic + " --dither ordered"},
+                       {"classic, error diffusion", classic + " --dither error"}};
+    if (has_classic) options.configs.emplace_back("defaults", "");
+  }
+
+  const PictureSet set = MakePictureSet((work / "pictures").string());
+  for (const std::string& problem : set.problems) std::fprintf(stderr, "picture set: %s\n", problem.c_str());
+  if (set.pictures.empty()) return 1;
+
+  // The placed sources, made once for each placement.
+  std::map<std::pair<bool, int>, std::vector<PlacedSource>> placed;
+  const auto references = [&](bool fit, int pixel_width) -> const std::vector<PlacedSource>& {
+    auto& list = placed[{fit, pixel_width}];
+    if (list.empty())
+      for (const SetPicture& picture : set.pictures) list.push_back(PlaceSource(picture.path, fit, pixel_width));
+    return list;
+  };
+
+  std::ofstream csv(work / "per_picture.csv", std::ios::trunc);
+  csv << "format,configuration,palette,picture,ciede2000,blurred_ciede2000,ssim\n";
+  std::map<std::string, std::vector<Row>> tables;
+
+  for (size_t c = 0; c < options.configs.size(); ++c) {
+    const auto& [name, option_text] = options.configs[c];
+    const std::vector<std::string> words = Words(option_text);
+    const Reading reading = ReadOptions(words, default_palette, default_fit);
+    const auto palette = PaletteByName(reading.palette);
+    for (const FormatInfo& format : Formats()) {
+      if (std::find(options.formats.begin(), options.formats.end(), format.name) == options.formats.end()) continue;
+      Row row{name, reading.palette, "", {}, set.pictures.size()};
+      if (!palette) {
+        row.note = "unknown palette";
+        tables[format.name].push_back(row);
+        continue;
+      }
+      const fs::path out = work / "out" / std::to_string(c) / format.name;
+      fs::create_directories(out, error);
+      std::vector<std::string> args = {options.converter};
+      args.insert(args.end(), words.begin(), words.end());
+      args.insert(args.end(), format.args.begin(), format.args.end());
+      args.insert(args.end(), {"-q", "--force", "-j", "4", "-o", out.string()});
+      for (const SetPicture& picture : set.pictures) args.push_back(picture.path);
+      const ProcessResult run = RunProcess(args);
+      if (run.status != 0 && !run.output.empty()) std::fprintf(stderr, "%s (%s): %s", name.c_str(), format.name.c_str(), run.output.c_str());
+
+      const auto& sources = references(reading.fit, format.pixel_width);
+      std::vector<Job> jobs;
+      for (size_t p = 0; p < set.pictures.size(); ++p)
+        jobs.push_back({&sources[p].image, &sources[p].covered, out / (set.pictures[p].name + format.extension),
+                        set.pictures[p].name});
+      const auto results = ScoreAll(jobs, format.format, *palette);
+      for (const auto& r : results)
+        if (r) row.scores.push_back(*r);
+      row.note = Missing(jobs, results);
+      WriteCsv(csv, format.name, row, jobs, results);
+      tables[format.name].push_back(row);
+    }
+  }
+
+  // retropixels converts the fitted multicolour sources, written as PNGs,
+  // to Koala.
+  if (options.retropixels &&
+      std::find(options.formats.begin(), options.formats.end(), "koala") != options.formats.end()) {
+    struct Variant {
+      std::string name;
+      std::vector<std::string> args;
+      std::vector<std::string> palettes;  // decoded in each
+    };
+    const std::vector<Variant> variants = {
+        {"retropixels 0.8.1 default (Bayer 4 x 4, colodore)", {}, {"pepto", "colodore"}},
+        {"retropixels 0.8.1 -p pepto -r 0", {"-p", "pepto", "-r", "0"}, {"pepto"}},
+    };
+    std::string reason;
+    const auto program = Retropixels(work / "npm", reason);
+    const auto& sources = references(true, 2);
+    fs::create_directories(work / "retropixels" / "in", error);
+    std::vector<std::string> inputs;
+    for (size_t p = 0; p < set.pictures.size() && program; ++p) {
+      const fs::path input = work / "retropixels" / "in" / (set.pictures[p].name + ".png");
+      if (const std::string problem = WritePng24(sources[p].image, input.string()); !problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
+      inputs.push_back(input.string());
+    }
+    for (size_t v = 0; v < variants.size(); ++v) {
+      const Variant& variant = variants[v];
+      const fs::path out = work / "retropixels" / ("out" + std::to_string(v));
+      std::vector<std::vector<std::string>> commands;
+      std::vector<Job> jobs;
+      if (program) {
+        fs::remove_all(out, error);
+        fs::create_directories(out, error);
+        for (size_t p = 0; p < set.pictures.size(); ++p) {
+          const fs::path file = out / (set.pictures[p].name + ".kla");
+          std::vector<std::string> command = {*program};
+          command.insert(command.end(), variant.args.begin(), variant.args.end());
+          command.insert(command.end(), {"--overwrite", "-o", file.string(), inputs[p]});
+          commands.push_back(std::move(command));
+          jobs.push_back({&sources[p].image, &sources[p].covered, file, set.pictures[p].name});
+        }
+        RunProcesses(commands, 4);
+      }
+      for (const std::string& palette_name : variant.palettes) {
+        Row row{variant.name, palette_name, "", {}, set.pictures.size()};
+        if (!program) {
+          row.note = reason;
+        } else {
+          const auto results = ScoreAll(jobs, C64Format::Koala, *PaletteByName(palette_name));
+          for (const auto& r : results)
+            if (r) row.scores.push_back(*r);
+          row.note = Missing(jobs, results);
+          WriteCsv(csv, "koala", row, jobs, results);
+        }
+        tables["koala"].push_back(row);
+      }
+    }
+  }
+
+  std::printf("Picture quality: %zu pictures, each result decoded in its palette and compared with its source\n"
+              "as the panel places it (fitted where the row fits). Mean CIEDE2000 per pixel; the same after a\n"
+              "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window 11 x 11,\n"
+              "sigma 1.5). Rows without options: palette %s, %s.\n",
+              set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted");
+  for (const FormatInfo& format : Formats())
+    if (tables.count(format.name)) PrintTable(format.title, tables[format.name]);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("\nEvery picture's figures: %s (%.1f s)\n", (work / "per_picture.csv").c_str(), seconds);
+  return 0;
+}
