@@ -176,17 +176,20 @@ Scores Compare(const Image& reference, const Image& candidate, const std::vector
   if (!mask.empty() && mask.size() != reference.pixels.size())
     throw std::invalid_argument("a mask of the wrong size");
   const size_t count = reference.pixels.size();
+  Image seen = candidate;
+  for (size_t i = 0; i < count; ++i)
+    if (!Counted(mask, i)) seen.pixels[i] = reference.pixels[i];
   Scores scores;
   size_t counted = 0;
   for (size_t i = 0; i < count; ++i) {
     if (!Counted(mask, i)) continue;
     ++counted;
-    scores.ciede2000 += Ciede2000(SrgbToLab(reference.pixels[i]), SrgbToLab(candidate.pixels[i]));
+    scores.ciede2000 += Ciede2000(SrgbToLab(reference.pixels[i]), SrgbToLab(seen.pixels[i]));
   }
   if (counted == 0) return scores;
 
   const LinearImage blurred_reference = BlurLinear(reference, BlurSigma);
-  const LinearImage blurred_candidate = BlurLinear(candidate, BlurSigma);
+  const LinearImage blurred_candidate = BlurLinear(seen, BlurSigma);
   for (size_t i = 0; i < count; ++i) {
     if (!Counted(mask, i)) continue;
     const double* r = &blurred_reference.values[3 * i];
@@ -199,7 +202,7 @@ Scores Compare(const Image& reference, const Image& candidate, const std::vector
   // same Gaussian window.
   std::vector<double> moments(5 * count);
   for (size_t i = 0; i < count; ++i) {
-    const double x = Luma(reference.pixels[i]), y = Luma(candidate.pixels[i]);
+    const double x = Luma(reference.pixels[i]), y = Luma(seen.pixels[i]);
     moments[5 * i] = x;
     moments[5 * i + 1] = y;
     moments[5 * i + 2] = x * x;

@@ -4,8 +4,10 @@
 // dithering mixes), and the structural similarity of their luma.
 //
 // Pictures are 8-bit sRGB, row by row from the top. A mask, where given,
-// says which pixels count (1) in the means; pixels outside it still take
-// part in the blur and the SSIM windows as they are.
+// says which pixels count (1): the means are taken over them alone, and
+// outside it the candidate is taken to be the reference, so that whatever
+// lies there does not reach the counted pixels through the blur or the SSIM
+// windows either.
 #pragma once
 
 #include <cstddef>

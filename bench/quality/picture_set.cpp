@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <span>
 
 #include "quality/process.h"
 
@@ -261,14 +263,14 @@ struct Made {
   std::vector<std::string> args;
 };
 
-std::vector<Made> MagickPictures() {
+std::vector<Made> MagickPictures(const std::string& photographs) {
   const std::vector<std::string> fill = {"-resize", "320x200^", "-gravity", "center", "-extent", "320x200"};
   const auto filled = [&](std::string input) {
     std::vector<std::string> args = {std::move(input)};
     args.insert(args.end(), fill.begin(), fill.end());
     return args;
   };
-  return {
+  std::vector<Made> made = {
       {"wizard", filled("wizard:")},
       {"wizard_480x640", {"wizard:"}},
       {"rose", filled("rose:")},
@@ -285,7 +287,31 @@ std::vector<Made> MagickPictures() {
       {"hald_512x512", {"hald:8"}},
       {"wizard_muted", {"wizard:", "-resize", "320x200^", "-gravity", "center", "-extent", "320x200", "-modulate", "100,45"}},
   };
+  if (!photographs.empty()) {
+    const auto photo = [&](const char* file) { return photographs + "/" + file; };
+    const std::vector<Made> photos = {
+        {"photo_astronaut", filled(photo("astronaut.png"))},
+        {"photo_astronaut_512x512", {photo("astronaut.png")}},
+        {"photo_chelsea", filled(photo("chelsea.png"))},
+        {"photo_coffee", filled(photo("coffee.png"))},
+        {"photo_coffee_600x400", {photo("coffee.png")}},
+        {"photo_motorcycle", filled(photo("motorcycle_left.png"))},
+        {"photo_ihc", filled(photo("ihc.png"))},
+    };
+    made.insert(made.end(), photos.begin(), photos.end());
+  }
+  return made;
 }
+
+// Photographs kept as the JPEGs they are.
+struct Copied {
+  const char* name;
+  const char* file;
+};
+constexpr Copied CopiedPhotographs[] = {
+    {"photo_rocket_640x427", "rocket.jpg"},
+    {"photo_retina_1411x1411", "retina.jpg"},
+};
 
 }  // namespace
 
@@ -348,7 +374,7 @@ Image ReadPng(const std::string& path, std::string& error) {
   return image;
 }
 
-PictureSet MakePictureSet(const std::string& folder) {
+PictureSet MakePictureSet(const std::string& folder, const std::string& photographs) {
   PictureSet set;
   for (const Drawn& drawn : DrawnPictures) {
     const std::string path = folder + "/" + drawn.name + ".bmp";
@@ -359,7 +385,7 @@ PictureSet MakePictureSet(const std::string& folder) {
     set.pictures.push_back({drawn.name, path});
   }
   std::vector<std::vector<std::string>> commands;
-  const std::vector<Made> made = MagickPictures();
+  const std::vector<Made> made = MagickPictures(photographs);
   for (const Made& m : made) {
     std::vector<std::string> args = {"convert"};
     args.insert(args.end(), m.args.begin(), m.args.end());
@@ -374,6 +400,17 @@ PictureSet MakePictureSet(const std::string& folder) {
       continue;
     }
     set.pictures.push_back({made[i].name, folder + "/" + made[i].name + ".png"});
+  }
+  for (const Copied& copied : photographs.empty() ? std::span<const Copied>() : std::span(CopiedPhotographs)) {
+    const std::string path = folder + "/" + copied.name + ".jpg";
+    std::error_code error;
+    std::filesystem::copy_file(photographs + "/" + copied.file, path,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+      set.problems.push_back(path + ": " + error.message());
+      continue;
+    }
+    set.pictures.push_back({copied.name, path});
   }
   return set;
 }

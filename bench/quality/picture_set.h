@@ -22,8 +22,12 @@ struct PictureSet {
 };
 
 // Writes the set into `folder` (which must exist). The drawn pictures are
-// 24-bit BMPs, ImageMagick's are 24-bit PNGs.
-PictureSet MakePictureSet(const std::string& folder);
+// 24-bit BMPs, ImageMagick's are 24-bit PNGs. With `photographs`, a folder
+// holding scikit-image's sample pictures (astronaut.png, chelsea.png,
+// coffee.png, motorcycle_left.png, ihc.png, rocket.jpg, retina.jpg), the
+// set takes photographs from it too: some cut to fill 320 x 200, some as
+// they are, the JPEGs as JPEGs.
+PictureSet MakePictureSet(const std::string& folder, const std::string& photographs = "");
 
 // An uncompressed bottom-up 24-bit BMP of the picture; empty string or the
 // system's message.

@@ -51,6 +51,9 @@ struct Options {
   bool retropixels = true;
   std::optional<std::string> default_palette;
   std::optional<bool> default_fit;
+  bool save_pictures = false;  // each decoded result and placed source as a PNG too
+  bool photographs = true;
+  std::string also_in = "pepto";  // each row shown in this palette as well; "none" for not
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -70,12 +73,19 @@ const char* Usage =
     "usage: mirvolt_quality [--converter PATH] [--work DIR] [--config NAME:OPTIONS]...\n"
     "                       [--formats koala,fli,bw] [--no-retropixels]\n"
     "                       [--default-palette classic|pepto|colodore] [--default-fit yes|no]\n"
+    "                       [--also-in PALETTE|none] [--no-photographs] [--save-pictures]\n"
     "  --config NAME:OPTIONS  one row: mirvolt-convert run with OPTIONS (split at spaces);\n"
     "                         repeatable; without any, today's classic rows\n"
     "  --default-palette      the palette of a row that names none (default: classic, or\n"
     "                         pepto when the converter has --palette)\n"
     "  --default-fit          whether a row that says nothing fits (default: no, or yes\n"
-    "                         when the converter has --no-fit)\n";
+    "                         when the converter has --no-fit)\n"
+    "  --also-in PALETTE      each row also decoded in PALETTE, as a real machine shows it\n"
+    "                         (default pepto); none: only in the row's own palette\n"
+    "  --no-photographs       leave out the photographs (scikit-image's sample pictures,\n"
+    "                         fetched once with apt-get download into WORK/photographs)\n"
+    "  --save-pictures        also write every decoded result beside its file, and the placed\n"
+    "                         sources under WORK/sources, as PNGs\n";
 
 bool Parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -87,6 +97,14 @@ bool Parse(int argc, char** argv, Options& options) {
     std::optional<std::string> v;
     if (arg == "--no-retropixels") {
       options.retropixels = false;
+      continue;
+    }
+    if (arg == "--no-photographs") {
+      options.photographs = false;
+      continue;
+    }
+    if (arg == "--save-pictures") {
+      options.save_pictures = true;
       continue;
     }
     if (arg == "--help") return false;
@@ -104,6 +122,9 @@ bool Parse(int argc, char** argv, Options& options) {
     } else if (arg == "--default-palette") {
       if (!PaletteByName(*v)) return false;
       options.default_palette = *v;
+    } else if (arg == "--also-in") {
+      if (*v != "none" && !PaletteByName(*v)) return false;
+      options.also_in = *v;
     } else if (arg == "--default-fit") {
       if (*v != "yes" && *v != "no") return false;
       options.default_fit = *v == "yes";
@@ -207,7 +228,7 @@ struct Job {
 };
 
 std::vector<std::optional<Scores>> ScoreAll(const std::vector<Job>& jobs, C64Format format,
-                                            const C64Palette& palette) {
+                                            const C64Palette& palette, const std::string& png_suffix) {
   std::vector<std::optional<Scores>> results(jobs.size());
   const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
@@ -219,6 +240,7 @@ std::vector<std::optional<Scores>> ScoreAll(const std::vector<Job>& jobs, C64For
         const auto decoded = DecodeC64(*bytes, format, palette);
         if (!decoded) continue;
         results[i] = Compare(*jobs[i].reference, *decoded, *jobs[i].covered);
+        if (!png_suffix.empty()) WritePng24(*decoded, jobs[i].file.string() + png_suffix);
       }
     });
   for (auto& thread : pool) thread.join();
@@ -266,6 +288,39 @@ std::optional<std::string> Retropixels(const fs::path& folder, std::string& reas
   return program.string();
 }
 
+// scikit-image's sample photographs, from its Debian package, unpacked into
+// `folder` once (nothing is installed); the folder that holds them, or
+// nullopt and the reason.
+std::optional<fs::path> Photographs(const fs::path& folder, std::string& source, std::string& reason) {
+  const fs::path data = folder / "unpacked" / "usr" / "lib" / "python3" / "dist-packages" / "skimage" / "data";
+  const auto deb = [&]() -> std::optional<fs::path> {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+      if (entry.path().extension() == ".deb") return entry.path();
+    return std::nullopt;
+  };
+  const auto complete = [&] { return fs::exists(data / "astronaut.png") && fs::exists(data / "retina.jpg"); };
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!deb()) {
+    const ProcessResult fetched =
+        RunProcess({"sh", "-c", "cd \"$1\" && apt-get download python3-skimage", "sh", folder.string()});
+    if (fetched.status != 0 || !deb()) {
+      reason = "apt-get download python3-skimage failed";
+      return std::nullopt;
+    }
+  }
+  source = deb()->filename().string();
+  if (!complete()) {
+    const ProcessResult unpacked = RunProcess({"dpkg-deb", "-x", deb()->string(), (folder / "unpacked").string()});
+    if (unpacked.status != 0 || !complete()) {
+      reason = "dpkg-deb -x " + source + " failed";
+      return std::nullopt;
+    }
+  }
+  return data;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,6 +334,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::remove_all(work / "pictures", error);
   fs::remove_all(work / "out", error);
+  fs::remove_all(work / "sources", error);
   fs::create_directories(work / "pictures", error);
   if (error) {
     std::fprintf(stderr, "%s: %s\n", (work / "pictures").c_str(), error.message().c_str());
@@ -304,7 +360,10 @@ int main(int argc, char** argv) {
     if (has_classic) options.configs.emplace_back("defaults", "");
   }
 
-  const PictureSet set = MakePictureSet((work / "pictures").string());
+  std::string photo_source, photo_problem;
+  std::optional<fs::path> photographs;
+  if (options.photographs) photographs = Photographs(work / "photographs", photo_source, photo_problem);
+  const PictureSet set = MakePictureSet((work / "pictures").string(), photographs ? photographs->string() : "");
   for (const std::string& problem : set.problems) std::fprintf(stderr, "picture set: %s\n", problem.c_str());
   if (set.pictures.empty()) return 1;
 
@@ -314,6 +373,11 @@ int main(int argc, char** argv) {
     auto& list = placed[{fit, pixel_width}];
     if (list.empty())
       for (const SetPicture& picture : set.pictures) list.push_back(PlaceSource(picture.path, fit, pixel_width));
+    if (options.save_pictures) {
+      const fs::path folder = work / "sources" / ((fit ? "fitted_" : "unfitted_") + std::to_string(pixel_width) + "px");
+      fs::create_directories(folder, error);
+      for (size_t p = 0; p < list.size(); ++p) WritePng24(list[p].image, (folder / (set.pictures[p].name + ".png")).string());
+    }
     return list;
   };
 
@@ -349,12 +413,22 @@ int main(int argc, char** argv) {
       for (size_t p = 0; p < set.pictures.size(); ++p)
         jobs.push_back({&sources[p].image, &sources[p].covered, out / (set.pictures[p].name + format.extension),
                         set.pictures[p].name});
-      const auto results = ScoreAll(jobs, format.format, *palette);
+      const auto results = ScoreAll(jobs, format.format, *palette, options.save_pictures ? ".png" : "");
       for (const auto& r : results)
         if (r) row.scores.push_back(*r);
       row.note = Missing(jobs, results);
       WriteCsv(csv, format.name, row, jobs, results);
       tables[format.name].push_back(row);
+      // Black and white look the same in every palette.
+      if (options.also_in != "none" && options.also_in != reading.palette && format.format != C64Format::Hires) {
+        Row shown{name + ", shown in " + options.also_in, options.also_in, "", {}, set.pictures.size()};
+        const auto again = ScoreAll(jobs, format.format, *PaletteByName(options.also_in), "");
+        for (const auto& r : again)
+          if (r) shown.scores.push_back(*r);
+        shown.note = Missing(jobs, again);
+        WriteCsv(csv, format.name, shown, jobs, again);
+        tables[format.name].push_back(shown);
+      }
     }
   }
 
@@ -405,7 +479,8 @@ int main(int argc, char** argv) {
         if (!program) {
           row.note = reason;
         } else {
-          const auto results = ScoreAll(jobs, C64Format::Koala, *PaletteByName(palette_name));
+          const auto results = ScoreAll(jobs, C64Format::Koala, *PaletteByName(palette_name),
+                                        options.save_pictures ? "." + palette_name + ".png" : "");
           for (const auto& r : results)
             if (r) row.scores.push_back(*r);
           row.note = Missing(jobs, results);
@@ -421,6 +496,13 @@ int main(int argc, char** argv) {
               "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window 11 x 11,\n"
               "sigma 1.5). Rows without options: palette %s, %s.\n",
               set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted");
+  if (photographs) {
+    size_t count = 0;
+    for (const SetPicture& picture : set.pictures) count += picture.name.rfind("photo_", 0) == 0;
+    std::printf("Of them %zu photographs, from %s.\n", count, photo_source.c_str());
+  } else if (options.photographs) {
+    std::printf("No photographs: %s.\n", photo_problem.c_str());
+  }
   for (const FormatInfo& format : Formats())
     if (tables.count(format.name)) PrintTable(format.title, tables[format.name]);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -120,7 +120,11 @@ TEST(QualityMeasuresTest, OnlyTheMaskedPixelsCount) {
       half.at(x, y) = {255, 255, 255};
       mask[static_cast<size_t>(y * half.width + x)] = 1;
     }
-  EXPECT_DOUBLE_EQ(Compare(half, Filled({255, 255, 255}), mask).ciede2000, 0);
+  // What differs outside the mask reaches neither the blur nor SSIM.
+  const Scores masked = Compare(half, Filled({255, 255, 255}), mask);
+  EXPECT_DOUBLE_EQ(masked.ciede2000, 0);
+  EXPECT_NEAR(masked.blurred_ciede2000, 0, 1e-9);
+  EXPECT_NEAR(masked.ssim, 1, 1e-12);
   EXPECT_NEAR(Compare(half, Filled({255, 255, 255})).ciede2000, 50, 1);
 }
 
