@@ -48,6 +48,8 @@ size_t FileSize(C64Format format) {
       return mirvolt::LoadAddressSize + mirvolt::koala::Size;
     case C64Format::Fli:
       return mirvolt::LoadAddressSize + mirvolt::fli::Size;
+    case C64Format::FliShort:
+      return mirvolt::LoadAddressSize + mirvolt::fli::Bitmap + mirvolt::BitmapSize + 1;
     case C64Format::Hires:
       break;
   }
@@ -70,10 +72,12 @@ std::optional<Image> DecodeC64(std::span<const uint8_t> file, C64Format format, 
                               data[koala::Colour + cell]);
           break;
         }
-        case C64Format::Fli: {
+        case C64Format::Fli:
+        case C64Format::FliShort: {
           const uint8_t code = MulticolourCode(data[fli::Bitmap + BitmapOffset(x, y)], x / 2);
           const size_t screen = fli::Screens + FliBlockSize * static_cast<size_t>(y % 8) + cell;
-          colour = CodeColour(code, data[fli::Background], data[screen], data[fli::Colour + cell]);
+          const size_t background = format == C64Format::Fli ? fli::Background : fli::Bitmap + BitmapSize;
+          colour = CodeColour(code, data[background], data[screen], data[fli::Colour + cell]);
           break;
         }
         case C64Format::Hires:

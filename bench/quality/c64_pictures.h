@@ -19,10 +19,12 @@ using C64Palette = std::array<Rgb, 16>;
 // measured colours of the real machine, "pepto" and "colodore".
 std::optional<C64Palette> PaletteByName(std::string_view name);
 
-enum class C64Format : uint8_t { Koala, Fli, Hires };
+// FliShort is FLI with its background byte right after the bitmap, as
+// retropixels writes it.
+enum class C64Format : uint8_t { Koala, Fli, FliShort, Hires };
 
 // The size of a file of that format, its 2-byte load address included:
-// 10,003, 17,409 and 8,002 bytes.
+// 10,003, 17,409, 17,219 and 8,002 bytes.
 size_t FileSize(C64Format format);
 
 // Decodes a whole file (with its load address); nullopt when the size is

@@ -433,21 +433,27 @@ int main(int argc, char** argv) {
   }
 
   // retropixels converts the fitted multicolour sources, written as PNGs,
-  // to Koala.
-  if (options.retropixels &&
-      std::find(options.formats.begin(), options.formats.end(), "koala") != options.formats.end()) {
-    struct Variant {
-      std::string name;
-      std::vector<std::string> args;
-      std::vector<std::string> palettes;  // decoded in each
-    };
-    const std::vector<Variant> variants = {
-        {"retropixels 0.8.1 default (Bayer 4 x 4, colodore)", {}, {"pepto", "colodore"}},
-        {"retropixels 0.8.1 -p pepto -r 0", {"-p", "pepto", "-r", "0"}, {"pepto"}},
-    };
+  // to Koala and FLI; it has no black and white hires.
+  struct Variant {
+    std::string name;
+    std::vector<std::string> args;
+    std::string format;  // of this program's --formats
+    std::vector<std::string> palettes;  // decoded in each
+  };
+  std::vector<Variant> variants;
+  for (const Variant& variant : std::vector<Variant>{
+           {"retropixels 0.8.1 default (Bayer 4 x 4, colodore)", {}, "koala", {"pepto", "colodore"}},
+           {"retropixels 0.8.1 -p pepto -r 0", {"-p", "pepto", "-r", "0"}, "koala", {"pepto"}},
+           {"retropixels 0.8.1 -m fli (Bayer 4 x 4, colodore)", {"-m", "fli"}, "fli", {"pepto", "colodore"}},
+           {"retropixels 0.8.1 -m fli -p pepto -r 0", {"-m", "fli", "-p", "pepto", "-r", "0"}, "fli", {"pepto"}},
+       })
+    if (std::find(options.formats.begin(), options.formats.end(), variant.format) != options.formats.end())
+      variants.push_back(variant);
+  if (options.retropixels && !variants.empty()) {
     std::string reason;
     const auto program = Retropixels(work / "npm", reason);
     const auto& sources = references(true, 2);
+    fs::remove_all(work / "retropixels", error);
     fs::create_directories(work / "retropixels" / "in", error);
     std::vector<std::string> inputs;
     for (size_t p = 0; p < set.pictures.size() && program; ++p) {
@@ -458,14 +464,14 @@ int main(int argc, char** argv) {
     }
     for (size_t v = 0; v < variants.size(); ++v) {
       const Variant& variant = variants[v];
+      const bool fli = variant.format == "fli";
       const fs::path out = work / "retropixels" / ("out" + std::to_string(v));
       std::vector<std::vector<std::string>> commands;
       std::vector<Job> jobs;
       if (program) {
-        fs::remove_all(out, error);
         fs::create_directories(out, error);
         for (size_t p = 0; p < set.pictures.size(); ++p) {
-          const fs::path file = out / (set.pictures[p].name + ".kla");
+          const fs::path file = out / (set.pictures[p].name + (fli ? ".fli" : ".kla"));
           std::vector<std::string> command = {*program};
           command.insert(command.end(), variant.args.begin(), variant.args.end());
           command.insert(command.end(), {"--overwrite", "-o", file.string(), inputs[p]});
@@ -479,14 +485,14 @@ int main(int argc, char** argv) {
         if (!program) {
           row.note = reason;
         } else {
-          const auto results = ScoreAll(jobs, C64Format::Koala, *PaletteByName(palette_name),
+          const auto results = ScoreAll(jobs, fli ? C64Format::FliShort : C64Format::Koala, *PaletteByName(palette_name),
                                         options.save_pictures ? "." + palette_name + ".png" : "");
           for (const auto& r : results)
             if (r) row.scores.push_back(*r);
           row.note = Missing(jobs, results);
-          WriteCsv(csv, "koala", row, jobs, results);
+          WriteCsv(csv, variant.format, row, jobs, results);
         }
-        tables["koala"].push_back(row);
+        tables[variant.format].push_back(row);
       }
     }
   }
@@ -494,7 +500,8 @@ int main(int argc, char** argv) {
   std::printf("Picture quality: %zu pictures, each result decoded in its palette and compared with its source\n"
               "as the panel places it (fitted where the row fits). Mean CIEDE2000 per pixel; the same after a\n"
               "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window 11 x 11,\n"
-              "sigma 1.5). Rows without options: palette %s, %s.\n",
+              "sigma 1.5). A row's palette and fitting are what its options say, else the converter's\n"
+              "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n",
               set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted");
   if (photographs) {
     size_t count = 0;

@@ -152,6 +152,9 @@ TEST(QualityMeasuresTest, DecodersPutEachColourWhereTheMachineShowsIt) {
   fli[k + fli::Screens + FliBlockSize * 1 + 41] = 0x3C;
   fli[k + fli::Screens + FliBlockSize * 2 + 41] = 0x3D;
   fli[k + fli::Background] = 9;
+  // The short FLI keeps the same blocks, its background right after the bitmap.
+  std::vector<uint8_t> fli_short(fli.begin(), fli.begin() + static_cast<long>(FileSize(C64Format::FliShort)));
+  fli_short.back() = 4;
   // Hires: the leftmost and the last pixel of cell 41's top row set.
   std::vector<uint8_t> hires = Blank(C64Format::Hires);
   hires[k + 8 * 41] = 0b10000001;
@@ -172,6 +175,8 @@ TEST(QualityMeasuresTest, DecodersPutEachColourWhereTheMachineShowsIt) {
       {"fli background", fli, C64Format::Fli, 8, 8, 9},
       {"fli row 1 code 1", fli, C64Format::Fli, 8, 9, 3},
       {"fli row 2 code 2", fli, C64Format::Fli, 15, 10, 13},
+      {"short fli background", fli_short, C64Format::FliShort, 8, 8, 4},
+      {"short fli row 1 code 1", fli_short, C64Format::FliShort, 8, 9, 3},
       {"hires set", hires, C64Format::Hires, 8, 8, 1},
       {"hires clear", hires, C64Format::Hires, 9, 8, 0},
       {"hires set last", hires, C64Format::Hires, 15, 8, 1},
