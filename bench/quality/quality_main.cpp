@@ -247,10 +247,24 @@ std::vector<std::optional<Scores>> ScoreAll(const std::vector<Job>& jobs, C64For
   return results;
 }
 
-std::string Missing(const std::vector<Job>& jobs, const std::vector<std::optional<Scores>>& results) {
+// Names the pictures without a result; when there is none at all, the
+// first line the converter printed says why.
+std::string Missing(const std::vector<Job>& jobs, const std::vector<std::optional<Scores>>& results,
+                    const std::string& output = "") {
   std::string note;
+  size_t missing = 0;
   for (size_t i = 0; i < jobs.size(); ++i)
-    if (!results[i]) note += (note.empty() ? "no result for " : ", ") + jobs[i].picture;
+    if (!results[i]) {
+      ++missing;
+      note += (note.empty() ? "no result for " : ", ") + jobs[i].picture;
+    }
+  if (missing == jobs.size() && !jobs.empty()) {
+    note = "no results";
+    std::string line = output.substr(0, output.find('\n'));
+    for (char& c : line)
+      if (c == '|') c = '/';
+    if (!line.empty()) note += ": " + line;
+  }
   return note;
 }
 
@@ -406,7 +420,8 @@ int main(int argc, char** argv) {
       args.insert(args.end(), {"-q", "--force", "-j", "4", "-o", out.string()});
       for (const SetPicture& picture : set.pictures) args.push_back(picture.path);
       const ProcessResult run = RunProcess(args);
-      if (run.status != 0 && !run.output.empty()) std::fprintf(stderr, "%s (%s): %s", name.c_str(), format.name.c_str(), run.output.c_str());
+      if (run.status != 0 && !run.output.empty())
+        std::fprintf(stderr, "%s (%s): %s", name.c_str(), format.name.c_str(), run.output.c_str());
 
       const auto& sources = references(reading.fit, format.pixel_width);
       std::vector<Job> jobs;
@@ -416,7 +431,7 @@ int main(int argc, char** argv) {
       const auto results = ScoreAll(jobs, format.format, *palette, options.save_pictures ? ".png" : "");
       for (const auto& r : results)
         if (r) row.scores.push_back(*r);
-      row.note = Missing(jobs, results);
+      row.note = Missing(jobs, results, run.output);
       WriteCsv(csv, format.name, row, jobs, results);
       tables[format.name].push_back(row);
       // Black and white look the same in every palette.
@@ -425,7 +440,7 @@ int main(int argc, char** argv) {
         const auto again = ScoreAll(jobs, format.format, *PaletteByName(options.also_in), "");
         for (const auto& r : again)
           if (r) shown.scores.push_back(*r);
-        shown.note = Missing(jobs, again);
+        shown.note = Missing(jobs, again, run.output);
         WriteCsv(csv, format.name, shown, jobs, again);
         tables[format.name].push_back(shown);
       }
