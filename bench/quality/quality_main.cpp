@@ -53,6 +53,7 @@ struct Options {
   bool save_pictures = false;  // each decoded result and placed source as a PNG too
   bool photographs = true;
   std::string also_in = "pepto";  // each row shown in this palette as well; "none" for not
+  std::vector<std::string> only;  // name prefixes of the pictures to keep; empty: all
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -72,7 +73,8 @@ const char* Usage =
     "usage: mirvolt_quality [--converter PATH] [--work DIR] [--config NAME:OPTIONS]...\n"
     "                       [--formats koala,fli,bw] [--no-retropixels]\n"
     "                       [--default-palette classic|pepto|colodore] [--default-fit yes|no]\n"
-    "                       [--also-in PALETTE|none] [--no-photographs] [--save-pictures]\n"
+    "                       [--also-in PALETTE|none] [--no-photographs] [--only PREFIX,...]\n"
+    "                       [--save-pictures]\n"
     "  --config NAME:OPTIONS  one row: mirvolt-convert run with OPTIONS (split at spaces);\n"
     "                         repeatable; without any, today's classic rows\n"
     "  --default-palette      the palette of a row that names none (default: classic, or\n"
@@ -83,6 +85,7 @@ const char* Usage =
     "                         (default pepto); none: only in the row's own palette\n"
     "  --no-photographs       leave out the photographs (scikit-image's sample pictures,\n"
     "                         fetched once with apt-get download into WORK/photographs)\n"
+    "  --only PREFIX,...      only the pictures whose names start so (photo_: the photographs)\n"
     "  --save-pictures        also write every decoded result beside its file, and the placed\n"
     "                         sources under WORK/sources, as PNGs\n";
 
@@ -121,6 +124,8 @@ bool Parse(int argc, char** argv, Options& options) {
     } else if (arg == "--default-palette") {
       if (!PaletteByName(*v)) return false;
       options.default_palette = *v;
+    } else if (arg == "--only") {
+      options.only = SplitCommas(*v);
     } else if (arg == "--also-in") {
       if (*v != "none" && !PaletteByName(*v)) return false;
       options.also_in = *v;
@@ -318,7 +323,12 @@ int main(int argc, char** argv) {
   std::string photo_source, photo_problem;
   std::optional<fs::path> photographs;
   if (options.photographs) photographs = Photographs(work / "photographs", photo_source, photo_problem);
-  const PictureSet set = MakePictureSet((work / "pictures").string(), photographs ? photographs->string() : "");
+  PictureSet set = MakePictureSet((work / "pictures").string(), photographs ? photographs->string() : "");
+  if (!options.only.empty())
+    std::erase_if(set.pictures, [&](const SetPicture& picture) {
+      return std::none_of(options.only.begin(), options.only.end(),
+                          [&](const std::string& prefix) { return picture.name.rfind(prefix, 0) == 0; });
+    });
   for (const std::string& problem : set.problems) std::fprintf(stderr, "picture set: %s\n", problem.c_str());
   if (set.pictures.empty()) return 1;
 
