@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +23,7 @@ namespace {
 struct Started {
   pid_t pid = -1;
   std::string log;  // where its output goes
+  std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
 
 Started Start(const std::vector<std::string>& args) {
@@ -47,8 +50,12 @@ Started Start(const std::vector<std::string>& args) {
   return started;
 }
 
-ProcessResult Finish(const Started& started, int status) {
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+ProcessResult Finish(const Started& started, int status, const rusage& usage) {
   ProcessResult result;
+  result.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started.at).count();
   if (started.pid > 0 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (!started.log.empty()) {
     std::ifstream in(started.log, std::ios::binary);
@@ -73,7 +80,7 @@ std::vector<ProcessResult> RunProcesses(const std::vector<std::vector<std::strin
     while (next < commands.size() && static_cast<int>(running.size()) < std::max(parallel, 1)) {
       Started started = Start(commands[next]);
       if (started.pid <= 0) {
-        results[next] = Finish(started, 0);
+        results[next] = Finish(started, 0, rusage{});
       } else {
         running[started.pid] = {next, started};
       }
@@ -81,11 +88,12 @@ std::vector<ProcessResult> RunProcesses(const std::vector<std::vector<std::strin
     }
     if (running.empty()) continue;
     int status = 0;
-    const pid_t pid = ::waitpid(-1, &status, 0);
+    rusage usage{};
+    const pid_t pid = ::wait4(-1, &status, 0, &usage);
     if (pid < 0) break;
     const auto it = running.find(pid);
     if (it == running.end()) continue;
-    results[it->second.first] = Finish(it->second.second, status);
+    results[it->second.first] = Finish(it->second.second, status, usage);
     running.erase(it);
   }
   return results;

@@ -10,6 +10,8 @@ namespace mirvolt_quality {
 struct ProcessResult {
   int status = -1;     // the exit status; -1 when it could not start or was killed
   std::string output;  // standard output and standard error, together
+  double cpu_seconds = 0;   // user and system time, of the processes it waited for too
+  double wall_seconds = 0;  // from its start to its end
 };
 
 // Runs `args` (args[0] looked up on PATH) and waits for it.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -197,28 +198,92 @@ struct Row {
   std::string note;  // why it is missing, or what is missing
   std::vector<Scores> scores;
   size_t expected = 0;
+  double cpu_ms = -1;  // per picture, one process each; -1 when not measured
 };
+
+// The mean processor time of the runs that exited well, in milliseconds.
+double MeanCpuMs(const std::vector<ProcessResult>& runs) {
+  double sum = 0;
+  int count = 0;
+  for (const ProcessResult& run : runs)
+    if (run.status == 0) {
+      sum += run.cpu_seconds;
+      ++count;
+    }
+  return count == 0 ? -1 : 1000 * sum / count;
+}
+
+Scores Mean(const Row& row) {
+  Scores mean;
+  for (const Scores& s : row.scores) {
+    mean.ciede2000 += s.ciede2000;
+    mean.blurred_ciede2000 += s.blurred_ciede2000;
+    mean.ssim += s.ssim;
+  }
+  const auto n = static_cast<double>(std::max<size_t>(row.scores.size(), 1));
+  return {mean.ciede2000 / n, mean.blurred_ciede2000 / n, mean.ssim / n};
+}
+
+bool IsRetropixels(const Row& row) { return row.name.rfind("retropixels", 0) == 0; }
+bool Complete(const Row& row) { return !row.scores.empty() && row.scores.size() == row.expected; }
+
+// The Koala targets: against retropixels' best figure of each measure in
+// the Pepto palette, mean CIEDE2000 at most 0.75 of it, blurred at most
+// 0.72, SSIM at least as high; and FLI better than Koala on all three.
+void PrintTargets(const std::vector<Row>& koala, const std::vector<Row>& fli) {
+  std::optional<Scores> best;
+  for (const Row& row : koala) {
+    if (!IsRetropixels(row) || row.palette != "pepto" || !Complete(row)) continue;
+    const Scores m = Mean(row);
+    if (!best) best = m;
+    best->ciede2000 = std::min(best->ciede2000, m.ciede2000);
+    best->blurred_ciede2000 = std::min(best->blurred_ciede2000, m.blurred_ciede2000);
+    best->ssim = std::max(best->ssim, m.ssim);
+  }
+  if (best) {
+    const double de = 0.75 * best->ciede2000, blurred = 0.72 * best->blurred_ciede2000;
+    std::printf("\nKoala targets, from retropixels' best in the Pepto palette (%.2f / %.2f / %.3f): mean CIEDE2000 "
+                "<= %.2f, blurred <= %.2f, SSIM >= %.3f\n\n",
+                best->ciede2000, best->blurred_ciede2000, best->ssim, de, blurred, best->ssim);
+    for (const Row& row : koala) {
+      if (IsRetropixels(row) || !Complete(row)) continue;
+      const Scores m = Mean(row);
+      const bool met = m.ciede2000 <= de && m.blurred_ciede2000 <= blurred && m.ssim >= best->ssim;
+      std::printf("- %s (%s): %s (%.2f of its mean CIEDE2000, %.2f of its blurred)\n", row.name.c_str(),
+                  row.palette.c_str(), met ? "meets all three" : "does not meet them", m.ciede2000 / best->ciede2000,
+                  m.blurred_ciede2000 / best->blurred_ciede2000);
+    }
+  }
+  bool heading = false;
+  for (const Row& k : koala) {
+    if (IsRetropixels(k) || !Complete(k)) continue;
+    for (const Row& f : fli) {
+      if (f.name != k.name || f.palette != k.palette || !Complete(f)) continue;
+      if (!heading) std::printf("\nFLI against Koala, row by row:\n\n");
+      heading = true;
+      const Scores mk = Mean(k), mf = Mean(f);
+      const bool better = mf.ciede2000 < mk.ciede2000 && mf.blurred_ciede2000 < mk.blurred_ciede2000 && mf.ssim > mk.ssim;
+      std::printf("- %s (%s): FLI %s\n", k.name.c_str(), k.palette.c_str(),
+                  better ? "better on all three" : "not better on all three");
+    }
+  }
+}
 
 void PrintTable(const std::string& title, const std::vector<Row>& rows) {
   std::printf("\n%s\n\n", title.c_str());
-  std::printf("| configuration | palette | mean CIEDE2000 | blurred CIEDE2000 | luma SSIM | pictures |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf("| configuration | palette | mean CIEDE2000 | blurred CIEDE2000 | luma SSIM | CPU ms | pictures |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {
     if (row.scores.empty()) {
-      std::printf("| %s | %s | - | - | - | 0/%zu: %s |\n", row.name.c_str(), row.palette.c_str(), row.expected,
-                  row.note.c_str());
+      std::printf("| %s | %s | - | - | - | - | 0/%zu: %s |\n", row.name.c_str(), row.palette.c_str(),
+                  row.expected, row.note.c_str());
       continue;
     }
-    Scores mean;
-    for (const Scores& s : row.scores) {
-      mean.ciede2000 += s.ciede2000;
-      mean.blurred_ciede2000 += s.blurred_ciede2000;
-      mean.ssim += s.ssim;
-    }
-    const auto n = static_cast<double>(row.scores.size());
-    std::printf("| %s | %s | %.2f | %.2f | %.3f | %zu/%zu%s%s |\n", row.name.c_str(), row.palette.c_str(),
-                mean.ciede2000 / n, mean.blurred_ciede2000 / n, mean.ssim / n, row.scores.size(), row.expected,
-                row.note.empty() ? "" : ": ", row.note.c_str());
+    const Scores mean = Mean(row);
+    const std::string cpu = row.cpu_ms < 0 ? "-" : std::to_string(static_cast<int>(std::lround(row.cpu_ms)));
+    std::printf("| %s | %s | %.2f | %.2f | %.3f | %s | %zu/%zu%s%s |\n", row.name.c_str(), row.palette.c_str(),
+                mean.ciede2000, mean.blurred_ciede2000, mean.ssim, cpu.c_str(), row.scores.size(),
+                row.expected, row.note.empty() ? "" : ": ", row.note.c_str());
   }
 }
 
@@ -365,14 +430,21 @@ int main(int argc, char** argv) {
       }
       const fs::path out = work / "out" / std::to_string(c) / format.name;
       fs::create_directories(out, error);
-      std::vector<std::string> args = {options.converter};
-      args.insert(args.end(), words.begin(), words.end());
-      args.insert(args.end(), format.args.begin(), format.args.end());
-      args.insert(args.end(), {"-q", "--force", "-j", "4", "-o", out.string()});
-      for (const SetPicture& picture : set.pictures) args.push_back(picture.path);
-      const ProcessResult run = RunProcess(args);
+      // One process per picture, as a user converting one picture runs
+      // it, so that its processor time is that of the whole process.
+      std::vector<std::vector<std::string>> commands;
+      for (const SetPicture& picture : set.pictures) {
+        std::vector<std::string> args = {options.converter};
+        args.insert(args.end(), words.begin(), words.end());
+        args.insert(args.end(), format.args.begin(), format.args.end());
+        args.insert(args.end(), {"-q", "--force", "-j", "1", "-o", out.string(), picture.path});
+        commands.push_back(std::move(args));
+      }
+      const std::vector<ProcessResult> runs = RunProcesses(commands, 4);
+      const ProcessResult& run = runs.front();
       if (run.status != 0 && !run.output.empty())
         std::fprintf(stderr, "%s (%s): %s", name.c_str(), format.name.c_str(), run.output.c_str());
+      row.cpu_ms = MeanCpuMs(runs);
 
       const auto& sources = references(reading.fit, format.pixel_width);
       std::vector<Job> jobs;
@@ -387,7 +459,7 @@ int main(int argc, char** argv) {
       tables[format.name].push_back(row);
       // Black and white look the same in every palette.
       if (options.also_in != "none" && options.also_in != reading.palette && format.format != C64Format::Hires) {
-        Row shown{name + ", shown in " + options.also_in, options.also_in, "", {}, set.pictures.size()};
+        Row shown{name + ", shown in " + options.also_in, options.also_in, "", {}, set.pictures.size(), row.cpu_ms};
         const auto again = ScoreAll(jobs, format.format, *PaletteByName(options.also_in), "");
         for (const auto& r : again)
           if (r) shown.scores.push_back(*r);
@@ -434,6 +506,7 @@ int main(int argc, char** argv) {
       const fs::path out = work / "retropixels" / ("out" + std::to_string(v));
       std::vector<std::vector<std::string>> commands;
       std::vector<Job> jobs;
+      double cpu_ms = -1;
       if (program) {
         fs::create_directories(out, error);
         for (size_t p = 0; p < set.pictures.size(); ++p) {
@@ -444,10 +517,10 @@ int main(int argc, char** argv) {
           commands.push_back(std::move(command));
           jobs.push_back({&sources[p].image, &sources[p].covered, file, set.pictures[p].name});
         }
-        RunProcesses(commands, 4);
+        cpu_ms = MeanCpuMs(RunProcesses(commands, 4));
       }
       for (const std::string& palette_name : variant.palettes) {
-        Row row{variant.name, palette_name, "", {}, set.pictures.size()};
+        Row row{variant.name, palette_name, "", {}, set.pictures.size(), cpu_ms};
         if (!program) {
           row.note = reason;
         } else {
@@ -467,7 +540,8 @@ int main(int argc, char** argv) {
               "as the panel places it (fitted where the row fits). Mean CIEDE2000 per pixel; the same after a\n"
               "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window 11 x 11,\n"
               "sigma 1.5). A row's palette and fitting are what its options say, else the converter's\n"
-              "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n",
+              "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n"
+              "CPU ms: user and system time of one converter process per picture, its start and end included.\n",
               set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted");
   if (photographs) {
     size_t count = 0;
@@ -478,6 +552,7 @@ int main(int argc, char** argv) {
   }
   for (const FormatInfo& format : Formats())
     if (tables.count(format.name)) PrintTable(format.title, tables[format.name]);
+  PrintTargets(tables["koala"], tables["fli"]);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("\nEvery picture's figures: %s (%.1f s)\n", (work / "per_picture.csv").c_str(), seconds);
   return 0;
