@@ -4,14 +4,10 @@
 // configuration for Koala, FLI and "Black & White" hires, decodes every
 // result in the palette it was made for, and compares it with its source as
 // the panel places it. retropixels 0.8.1, installed from npm into a private
-// folder, converts the same placed sources to Koala for comparison. Prints
-// one table per format and writes every picture's figures to a CSV file.
-//
-//   mirvolt_quality [--converter PATH] [--work DIR] [--config NAME:OPTIONS]...
-//                   [--formats koala,fli,bw] [--no-retropixels]
-//                   [--default-palette NAME] [--default-fit yes|no]
-#include <sys/stat.h>
-
+// folder, converts the same placed sources to Koala and FLI for comparison.
+// Prints one table per format, then how the rows stand against the Koala
+// targets, and writes every picture's figures to a CSV file. --help lists
+// the options.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +29,7 @@
 #include "quality/picture_set.h"
 #include "quality/placed_source.h"
 #include "quality/process.h"
+#include "quality/report.h"
 
 namespace fs = std::filesystem;
 using namespace mirvolt_quality;
@@ -192,15 +189,6 @@ std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Row {
-  std::string name;
-  std::string palette;
-  std::string note;  // why it is missing, or what is missing
-  std::vector<Scores> scores;
-  size_t expected = 0;
-  double cpu_ms = -1;  // per picture, one process each; -1 when not measured
-};
-
 // The mean processor time of the runs that exited well, in milliseconds.
 double MeanCpuMs(const std::vector<ProcessResult>& runs) {
   double sum = 0;
@@ -211,80 +199,6 @@ double MeanCpuMs(const std::vector<ProcessResult>& runs) {
       ++count;
     }
   return count == 0 ? -1 : 1000 * sum / count;
-}
-
-Scores Mean(const Row& row) {
-  Scores mean;
-  for (const Scores& s : row.scores) {
-    mean.ciede2000 += s.ciede2000;
-    mean.blurred_ciede2000 += s.blurred_ciede2000;
-    mean.ssim += s.ssim;
-  }
-  const auto n = static_cast<double>(std::max<size_t>(row.scores.size(), 1));
-  return {mean.ciede2000 / n, mean.blurred_ciede2000 / n, mean.ssim / n};
-}
-
-bool IsRetropixels(const Row& row) { return row.name.rfind("retropixels", 0) == 0; }
-bool Complete(const Row& row) { return !row.scores.empty() && row.scores.size() == row.expected; }
-
-// The Koala targets: against retropixels' best figure of each measure in
-// the Pepto palette, mean CIEDE2000 at most 0.75 of it, blurred at most
-// 0.72, SSIM at least as high; and FLI better than Koala on all three.
-void PrintTargets(const std::vector<Row>& koala, const std::vector<Row>& fli) {
-  std::optional<Scores> best;
-  for (const Row& row : koala) {
-    if (!IsRetropixels(row) || row.palette != "pepto" || !Complete(row)) continue;
-    const Scores m = Mean(row);
-    if (!best) best = m;
-    best->ciede2000 = std::min(best->ciede2000, m.ciede2000);
-    best->blurred_ciede2000 = std::min(best->blurred_ciede2000, m.blurred_ciede2000);
-    best->ssim = std::max(best->ssim, m.ssim);
-  }
-  if (best) {
-    const double de = 0.75 * best->ciede2000, blurred = 0.72 * best->blurred_ciede2000;
-    std::printf("\nKoala targets, from retropixels' best in the Pepto palette (%.2f / %.2f / %.3f): mean CIEDE2000 "
-                "<= %.2f, blurred <= %.2f, SSIM >= %.3f\n\n",
-                best->ciede2000, best->blurred_ciede2000, best->ssim, de, blurred, best->ssim);
-    for (const Row& row : koala) {
-      if (IsRetropixels(row) || !Complete(row)) continue;
-      const Scores m = Mean(row);
-      const bool met = m.ciede2000 <= de && m.blurred_ciede2000 <= blurred && m.ssim >= best->ssim;
-      std::printf("- %s (%s): %s (%.2f of its mean CIEDE2000, %.2f of its blurred)\n", row.name.c_str(),
-                  row.palette.c_str(), met ? "meets all three" : "does not meet them", m.ciede2000 / best->ciede2000,
-                  m.blurred_ciede2000 / best->blurred_ciede2000);
-    }
-  }
-  bool heading = false;
-  for (const Row& k : koala) {
-    if (IsRetropixels(k) || !Complete(k)) continue;
-    for (const Row& f : fli) {
-      if (f.name != k.name || f.palette != k.palette || !Complete(f)) continue;
-      if (!heading) std::printf("\nFLI against Koala, row by row:\n\n");
-      heading = true;
-      const Scores mk = Mean(k), mf = Mean(f);
-      const bool better = mf.ciede2000 < mk.ciede2000 && mf.blurred_ciede2000 < mk.blurred_ciede2000 && mf.ssim > mk.ssim;
-      std::printf("- %s (%s): FLI %s\n", k.name.c_str(), k.palette.c_str(),
-                  better ? "better on all three" : "not better on all three");
-    }
-  }
-}
-
-void PrintTable(const std::string& title, const std::vector<Row>& rows) {
-  std::printf("\n%s\n\n", title.c_str());
-  std::printf("| configuration | palette | mean CIEDE2000 | blurred CIEDE2000 | luma SSIM | CPU ms | pictures |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
-  for (const Row& row : rows) {
-    if (row.scores.empty()) {
-      std::printf("| %s | %s | - | - | - | - | 0/%zu: %s |\n", row.name.c_str(), row.palette.c_str(),
-                  row.expected, row.note.c_str());
-      continue;
-    }
-    const Scores mean = Mean(row);
-    const std::string cpu = row.cpu_ms < 0 ? "-" : std::to_string(static_cast<int>(std::lround(row.cpu_ms)));
-    std::printf("| %s | %s | %.2f | %.2f | %.3f | %s | %zu/%zu%s%s |\n", row.name.c_str(), row.palette.c_str(),
-                mean.ciede2000, mean.blurred_ciede2000, mean.ssim, cpu.c_str(), row.scores.size(),
-                row.expected, row.note.empty() ? "" : ": ", row.note.c_str());
-  }
 }
 
 // Scores each picture's result in parallel; a missing or malformed file is
