@@ -30,6 +30,7 @@
 #include "quality/placed_source.h"
 #include "quality/process.h"
 #include "quality/report.h"
+#include "quality/row_options.h"
 
 namespace fs = std::filesystem;
 using namespace mirvolt_quality;
@@ -53,11 +54,6 @@ struct Options {
   std::string also_in = "pepto";  // each row shown in this palette as well; "none" for not
   std::vector<std::string> only;  // name prefixes of the pictures to keep; empty: all
 };
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-}
 
 std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;
@@ -137,32 +133,6 @@ bool Parse(int argc, char** argv, Options& options) {
   for (const auto& f : options.formats)
     if (f != "koala" && f != "fli" && f != "bw") return false;
   return true;
-}
-
-// What a row's options ask of the converter, as far as the comparison needs
-// to know: the palette its picture shows in, and whether it is fitted.
-struct Reading {
-  std::string palette;
-  bool fit = false;
-};
-
-Reading ReadOptions(const std::vector<std::string>& words, const std::string& default_palette, bool default_fit) {
-  Reading reading{default_palette, default_fit};
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (w == "--classic") {
-      reading = Reading{"classic", false};
-    } else if (w == "--fit") {
-      reading.fit = true;
-    } else if (w == "--no-fit") {
-      reading.fit = false;
-    } else if (w == "--palette" && i + 1 < words.size()) {
-      reading.palette = words[++i];
-    } else if (w.rfind("--palette=", 0) == 0) {
-      reading.palette = w.substr(10);
-    }
-  }
-  return reading;
 }
 
 struct FormatInfo {

@@ -1,6 +1,7 @@
 // The quality benchmark's measures and decoders: CIEDE2000 against the
-// published test pairs, the blur done in linear light, SSIM's ends, and
-// the Commodore files decoded pixel for pixel from hand-made bytes.
+// published test pairs, the blur done in linear light, SSIM's ends, the
+// Commodore files decoded pixel for pixel from hand-made bytes, and a row's
+// options read for its palette and fitting.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "commodore/layouts.h"
 #include "quality/c64_pictures.h"
 #include "quality/metrics.h"
+#include "quality/row_options.h"
 
 namespace mirvolt_quality {
 namespace {
@@ -194,6 +196,30 @@ TEST(QualityMeasuresTest, ThePalettesAreTheProgramsAndTheMachines) {
   EXPECT_EQ((*PaletteByName("pepto"))[2], (Rgb{0x68, 0x37, 0x2B}));
   EXPECT_EQ((*PaletteByName("colodore"))[14], (Rgb{0x70, 0x6D, 0xEB}));
   EXPECT_FALSE(PaletteByName("vice"));
+}
+
+// A row is decoded in the palette and compared with the placement its
+// options ask for, read in order as the converter reads them.
+TEST(QualityMeasuresTest, RowOptionsGiveThePaletteAndFittingInOrder) {
+  const struct {
+    const char* options;
+    const char* palette;
+    bool fit;
+  } cases[] = {
+      {"", "pepto", true},
+      {"--classic", "classic", false},
+      {"--classic --fit", "classic", true},
+      {"--fit --classic", "classic", false},
+      {"--classic --palette colodore", "colodore", false},
+      {"--palette=colodore --classic", "classic", false},
+      {"--quality best --no-fit --palette   classic -f fli", "classic", false},
+      {"--dither error --palette", "pepto", true},
+  };
+  for (const auto& c : cases) {
+    const Reading reading = ReadOptions(Words(c.options), "pepto", true);
+    EXPECT_EQ(reading.palette, c.palette) << '"' << c.options << '"';
+    EXPECT_EQ(reading.fit, c.fit) << '"' << c.options << '"';
+  }
 }
 
 }  // namespace
