@@ -53,6 +53,10 @@ struct Options {
   bool photographs = true;
   std::string also_in = "pepto";  // each row shown in this palette as well; "none" for not
   std::vector<std::string> only;  // name prefixes of the pictures to keep; empty: all
+  // A fitted colour picture is compared with its source as the panel places
+  // it, two screen pixels per picture pixel ("panel"), or fitted to the
+  // screen's own pixels, one source pixel each ("screen").
+  bool screen_reference = false;
 };
 
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -68,7 +72,7 @@ const char* Usage =
     "                       [--formats koala,fli,bw] [--no-retropixels]\n"
     "                       [--default-palette classic|pepto|colodore] [--default-fit yes|no]\n"
     "                       [--also-in PALETTE|none] [--no-photographs] [--only PREFIX,...]\n"
-    "                       [--save-pictures]\n"
+    "                       [--reference panel|screen] [--save-pictures]\n"
     "  --config NAME:OPTIONS  one row: mirvolt-convert run with OPTIONS (split at spaces);\n"
     "                         repeatable; without any, today's classic rows\n"
     "  --default-palette      the palette of a row that names none (default: classic, or\n"
@@ -80,6 +84,9 @@ const char* Usage =
     "  --no-photographs       leave out the photographs (scikit-image's sample pictures,\n"
     "                         fetched once with apt-get download into WORK/photographs)\n"
     "  --only PREFIX,...      only the pictures whose names start so (photo_: the photographs)\n"
+    "  --reference panel      fitted colour pictures are compared with the source as the panel\n"
+    "                         places it, two screen pixels per picture pixel (the default)\n"
+    "  --reference screen     ... with the source fitted to the screen's pixels, one each\n"
     "  --save-pictures        also write every decoded result beside its file, and the placed\n"
     "                         sources under WORK/sources, as PNGs\n";
 
@@ -118,6 +125,9 @@ bool Parse(int argc, char** argv, Options& options) {
     } else if (arg == "--default-palette") {
       if (!PaletteByName(*v)) return false;
       options.default_palette = *v;
+    } else if (arg == "--reference") {
+      if (*v != "panel" && *v != "screen") return false;
+      options.screen_reference = *v == "screen";
     } else if (arg == "--only") {
       options.only = SplitCommas(*v);
     } else if (arg == "--also-in") {
@@ -283,6 +293,11 @@ int main(int argc, char** argv) {
 
   // The placed sources, made once for each placement.
   std::map<std::pair<bool, int>, std::vector<PlacedSource>> placed;
+  // The placement a comparison uses: the panel's, or, for a fitted picture,
+  // the one at the screen's own pixels.
+  const auto ReferenceWidth = [&](bool fit, int pixel_width) {
+    return fit && options.screen_reference ? 1 : pixel_width;
+  };
   const auto references = [&](bool fit, int pixel_width) -> const std::vector<PlacedSource>& {
     auto& list = placed[{fit, pixel_width}];
     if (list.empty())
@@ -330,7 +345,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s (%s): %s", name.c_str(), format.name.c_str(), run.output.c_str());
       row.cpu_ms = MeanCpuMs(runs);
 
-      const auto& sources = references(reading.fit, format.pixel_width);
+      const auto& sources = references(reading.fit, ReferenceWidth(reading.fit, format.pixel_width));
       std::vector<Job> jobs;
       for (size_t p = 0; p < set.pictures.size(); ++p)
         jobs.push_back({&sources[p].image, &sources[p].covered, out / (set.pictures[p].name + format.extension),
@@ -374,7 +389,7 @@ int main(int argc, char** argv) {
   if (options.retropixels && !variants.empty()) {
     std::string reason;
     const auto program = Retropixels(work / "npm", reason);
-    const auto& sources = references(true, 2);
+    const auto& sources = references(true, ReferenceWidth(true, 2));
     fs::remove_all(work / "retropixels", error);
     fs::create_directories(work / "retropixels" / "in", error);
     std::vector<std::string> inputs;
@@ -425,8 +440,12 @@ int main(int argc, char** argv) {
               "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window 11 x 11,\n"
               "sigma 1.5). A row's palette and fitting are what its options say, else the converter's\n"
               "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n"
+              "%s"
               "CPU ms: user and system time of one converter process per picture, its start and end included.\n",
-              set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted");
+              set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted",
+              options.screen_reference ? "Fitted pictures are compared with their sources fitted to the screen's pixels, "
+                                         "one source pixel each.\n"
+                                       : "");
   if (photographs) {
     size_t count = 0;
     for (const SetPicture& picture : set.pictures) count += picture.name.rfind("photo_", 0) == 0;
