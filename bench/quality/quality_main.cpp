@@ -37,6 +37,10 @@ using namespace mirvolt_quality;
 
 namespace {
 
+// The screen pixels at the left of every FLI line that take no colours of
+// their own on the machine.
+constexpr int FliBlankColumns = 24;
+
 #ifndef MIRVOLT_CONVERT_EXE
 #define MIRVOLT_CONVERT_EXE "mirvolt-convert"
 #endif
@@ -57,6 +61,10 @@ struct Options {
   // it, two screen pixels per picture pixel ("panel"), or fitted to the
   // screen's own pixels, one source pixel each ("screen").
   bool screen_reference = false;
+  // FLI's three leftmost cells left out of its comparisons: the machine
+  // cannot give them colours of their own (some converters leave them
+  // blank), so that FLI is compared over what it can show.
+  bool fli_skip_left = false;
 };
 
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -72,7 +80,7 @@ const char* Usage =
     "                       [--formats koala,fli,bw] [--no-retropixels]\n"
     "                       [--default-palette classic|pepto|colodore] [--default-fit yes|no]\n"
     "                       [--also-in PALETTE|none] [--no-photographs] [--only PREFIX,...]\n"
-    "                       [--reference panel|screen] [--save-pictures]\n"
+    "                       [--reference panel|screen] [--fli-skip-left] [--save-pictures]\n"
     "  --config NAME:OPTIONS  one row: mirvolt-convert run with OPTIONS (split at spaces);\n"
     "                         repeatable; without any, today's classic rows\n"
     "  --default-palette      the palette of a row that names none (default: classic, or\n"
@@ -87,6 +95,8 @@ const char* Usage =
     "  --reference panel      fitted colour pictures are compared with the source as the panel\n"
     "                         places it, two screen pixels per picture pixel (the default)\n"
     "  --reference screen     ... with the source fitted to the screen's pixels, one each\n"
+    "  --fli-skip-left        FLI compared without its three leftmost cells, which the machine\n"
+    "                         shows in no colours of their own\n"
     "  --save-pictures        also write every decoded result beside its file, and the placed\n"
     "                         sources under WORK/sources, as PNGs\n";
 
@@ -100,6 +110,10 @@ bool Parse(int argc, char** argv, Options& options) {
     std::optional<std::string> v;
     if (arg == "--no-retropixels") {
       options.retropixels = false;
+      continue;
+    }
+    if (arg == "--fli-skip-left") {
+      options.fli_skip_left = true;
       continue;
     }
     if (arg == "--no-photographs") {
@@ -310,6 +324,18 @@ int main(int argc, char** argv) {
     return list;
   };
 
+  // The pixels a comparison counts: those the picture covers, less FLI's
+  // leftmost cells when they are left out.
+  std::map<const PlacedSource*, std::vector<uint8_t>> fli_counted;
+  const auto Counted = [&](const PlacedSource& source, C64Format format) -> const std::vector<uint8_t>& {
+    if (!options.fli_skip_left || (format != C64Format::Fli && format != C64Format::FliShort)) return source.covered;
+    auto [it, added] = fli_counted.try_emplace(&source, source.covered);
+    if (added)
+      for (int y = 0; y < source.image.height; ++y)
+        for (int x = 0; x < FliBlankColumns; ++x) it->second[static_cast<size_t>(y * source.image.width + x)] = 0;
+    return it->second;
+  };
+
   std::ofstream csv(work / "per_picture.csv", std::ios::trunc);
   csv << "format,configuration,palette,picture,ciede2000,blurred_ciede2000,ssim\n";
   std::map<std::string, std::vector<Row>> tables;
@@ -348,7 +374,7 @@ int main(int argc, char** argv) {
       const auto& sources = references(reading.fit, ReferenceWidth(reading.fit, format.pixel_width));
       std::vector<Job> jobs;
       for (size_t p = 0; p < set.pictures.size(); ++p)
-        jobs.push_back({&sources[p].image, &sources[p].covered, out / (set.pictures[p].name + format.extension),
+        jobs.push_back({&sources[p].image, &Counted(sources[p], format.format), out / (set.pictures[p].name + format.extension),
                         set.pictures[p].name});
       const auto results = ScoreAll(jobs, format.format, *palette, options.save_pictures ? ".png" : "");
       for (const auto& r : results)
@@ -414,7 +440,8 @@ int main(int argc, char** argv) {
           command.insert(command.end(), variant.args.begin(), variant.args.end());
           command.insert(command.end(), {"--overwrite", "-o", file.string(), inputs[p]});
           commands.push_back(std::move(command));
-          jobs.push_back({&sources[p].image, &sources[p].covered, file, set.pictures[p].name});
+          jobs.push_back({&sources[p].image, &Counted(sources[p], fli ? C64Format::FliShort : C64Format::Koala), file,
+                          set.pictures[p].name});
         }
         cpu_ms = MeanCpuMs(RunProcesses(commands, 4));
       }
@@ -440,12 +467,13 @@ int main(int argc, char** argv) {
               "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window 11 x 11,\n"
               "sigma 1.5). A row's palette and fitting are what its options say, else the converter's\n"
               "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n"
-              "%s"
+              "%s%s"
               "CPU ms: user and system time of one converter process per picture, its start and end included.\n",
               set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted",
               options.screen_reference ? "Fitted pictures are compared with their sources fitted to the screen's pixels, "
                                          "one source pixel each.\n"
-                                       : "");
+                                       : "",
+              options.fli_skip_left ? "FLI is compared without its three leftmost cells.\n" : "");
   if (photographs) {
     size_t count = 0;
     for (const SetPicture& picture : set.pictures) count += picture.name.rfind("photo_", 0) == 0;
