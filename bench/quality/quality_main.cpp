@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -195,8 +194,7 @@ double MeanCpuMs(const std::vector<ProcessResult>& runs) {
   return count == 0 ? -1 : 1000 * sum / count;
 }
 
-// Scores each picture's result in parallel; a missing or malformed file is
-// left out and named in the row's note.
+// One picture's result and what it is compared with.
 struct Job {
   const Image* reference;
   const std::vector<uint8_t>* covered;
@@ -204,6 +202,8 @@ struct Job {
   std::string picture;
 };
 
+// Scores each picture's result in parallel; a missing or malformed file has
+// no score. With a suffix, each decoded result is also written as a PNG.
 std::vector<std::optional<Scores>> ScoreAll(const std::vector<Job>& jobs, C64Format format,
                                             const C64Palette& palette, const std::string& png_suffix) {
   std::vector<std::optional<Scores>> results(jobs.size());
