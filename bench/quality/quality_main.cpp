@@ -416,34 +416,59 @@ int main(int argc, char** argv) {
     std::string reason;
     const auto program = Retropixels(work / "npm", reason);
     const auto& sources = references(true, ReferenceWidth(true, 2));
-    fs::remove_all(work / "retropixels", error);
+    // Its results are kept from run to run: a picture is converted again
+    // only when its input changed, or its result is missing.
     fs::create_directories(work / "retropixels" / "in", error);
     std::vector<std::string> inputs;
+    std::vector<bool> changed;
     for (size_t p = 0; p < set.pictures.size() && program; ++p) {
       const fs::path input = work / "retropixels" / "in" / (set.pictures[p].name + ".png");
-      if (const std::string problem = WritePng24(sources[p].image, input.string()); !problem.empty())
+      const fs::path fresh = input.string() + ".new";
+      if (const std::string problem = WritePng24(sources[p].image, fresh.string()); !problem.empty())
         std::fprintf(stderr, "%s\n", problem.c_str());
+      const bool same = ReadFile(fresh) == ReadFile(input) && fs::exists(input);
+      if (same) {
+        fs::remove(fresh, error);
+      } else {
+        fs::rename(fresh, input, error);
+      }
       inputs.push_back(input.string());
+      changed.push_back(!same);
     }
-    for (size_t v = 0; v < variants.size(); ++v) {
-      const Variant& variant = variants[v];
+    for (const Variant& variant : variants) {
       const bool fli = variant.format == "fli";
-      const fs::path out = work / "retropixels" / ("out" + std::to_string(v));
+      std::string folder = "out";
+      for (const std::string& arg : variant.args) folder += "_" + arg;
+      const fs::path out = work / "retropixels" / folder;
       std::vector<std::vector<std::string>> commands;
+      std::vector<size_t> run_for;  // the picture of each command
+      std::vector<ProcessResult> runs(set.pictures.size());
       std::vector<Job> jobs;
       double cpu_ms = -1;
       if (program) {
         fs::create_directories(out, error);
         for (size_t p = 0; p < set.pictures.size(); ++p) {
           const fs::path file = out / (set.pictures[p].name + (fli ? ".fli" : ".kla"));
+          const fs::path cpu = file.string() + ".cpu";  // its processor time, in seconds
+          jobs.push_back({&sources[p].image, &Counted(sources[p], fli ? C64Format::FliShort : C64Format::Koala), file,
+                          set.pictures[p].name});
+          if (!changed[p] && fs::exists(file) && (std::ifstream(cpu) >> runs[p].cpu_seconds)) {
+            runs[p].status = 0;
+            continue;
+          }
+          fs::remove(file, error);
           std::vector<std::string> command = {*program};
           command.insert(command.end(), variant.args.begin(), variant.args.end());
           command.insert(command.end(), {"--overwrite", "-o", file.string(), inputs[p]});
           commands.push_back(std::move(command));
-          jobs.push_back({&sources[p].image, &Counted(sources[p], fli ? C64Format::FliShort : C64Format::Koala), file,
-                          set.pictures[p].name});
+          run_for.push_back(p);
         }
-        cpu_ms = MeanCpuMs(RunProcesses(commands, 4));
+        const std::vector<ProcessResult> fresh = RunProcesses(commands, 4);
+        for (size_t i = 0; i < fresh.size(); ++i) {
+          runs[run_for[i]] = fresh[i];
+          if (fresh[i].status == 0) std::ofstream(jobs[run_for[i]].file.string() + ".cpu") << fresh[i].cpu_seconds << "\n";
+        }
+        cpu_ms = MeanCpuMs(runs);
       }
       for (const std::string& palette_name : variant.palettes) {
         Row row{variant.name, palette_name, "", {}, set.pictures.size(), cpu_ms};
