@@ -15,12 +15,12 @@ constexpr C64Palette FromHex(const std::array<uint32_t, 16>& hex) {
   return palette;
 }
 
-constexpr C64Palette Pepto = FromHex({0x000000, 0xFFFFFF, 0x68372B, 0x70A4B2, 0x6F3D86, 0x588D43,
-                                      0x352879, 0xB8C76F, 0x6F4F25, 0x433900, 0x9A6759, 0x444444,
-                                      0x6C6C6C, 0x9AD284, 0x6C5EB5, 0x959595});
-constexpr C64Palette Colodore = FromHex({0x000000, 0xFFFFFF, 0x813338, 0x75CEC8, 0x8E3C97, 0x56AC4D,
-                                         0x2E2C9B, 0xEDF071, 0x8E5029, 0x553800, 0xC46C71, 0x4A4A4A,
-                                         0x7B7B7B, 0xA9FF9F, 0x706DEB, 0xB2B2B2});
+constexpr C64Palette Pepto =
+    FromHex({0x000000, 0xFFFFFF, 0x68372B, 0x70A4B2, 0x6F3D86, 0x588D43, 0x352879, 0xB8C76F,
+             0x6F4F25, 0x433900, 0x9A6759, 0x444444, 0x6C6C6C, 0x9AD284, 0x6C5EB5, 0x959595});
+constexpr C64Palette Colodore =
+    FromHex({0x000000, 0xFFFFFF, 0x813338, 0x75CEC8, 0x8E3C97, 0x56AC4D, 0x2E2C9B, 0xEDF071,
+             0x8E5029, 0x553800, 0xC46C71, 0x4A4A4A, 0x7B7B7B, 0xA9FF9F, 0x706DEB, 0xB2B2B2});
 
 // The program's palette in 6-bit units, widened as its display widens it.
 C64Palette Classic() {
@@ -56,7 +56,8 @@ size_t FileSize(C64Format format) {
   return mirvolt::LoadAddressSize + mirvolt::hires::Size;
 }
 
-std::optional<Image> DecodeC64(std::span<const uint8_t> file, C64Format format, const C64Palette& palette) {
+std::optional<Image> DecodeC64(std::span<const uint8_t> file, C64Format format,
+                               const C64Palette& palette) {
   using namespace mirvolt;
   if (file.size() != FileSize(format)) return std::nullopt;
   const std::span<const uint8_t> data = file.subspan(LoadAddressSize);
@@ -76,7 +77,8 @@ std::optional<Image> DecodeC64(std::span<const uint8_t> file, C64Format format, 
         case C64Format::FliShort: {
           const uint8_t code = MulticolourCode(data[fli::Bitmap + BitmapOffset(x, y)], x / 2);
           const size_t screen = fli::Screens + FliBlockSize * static_cast<size_t>(y % 8) + cell;
-          const size_t background = format == C64Format::Fli ? fli::Background : fli::Bitmap + BitmapSize;
+          const size_t background =
+              format == C64Format::Fli ? fli::Background : fli::Bitmap + BitmapSize;
           colour = CodeColour(code, data[background], data[screen], data[fli::Colour + cell]);
           break;
         }

@@ -30,6 +30,7 @@ size_t FileSize(C64Format format);
 // Decodes a whole file (with its load address); nullopt when the size is
 // not that of the format. Hires shows colour 1 for a set bit, 0 for a clear
 // one, as the program's "Black & White" pictures are seen.
-std::optional<Image> DecodeC64(std::span<const uint8_t> file, C64Format format, const C64Palette& palette);
+std::optional<Image> DecodeC64(std::span<const uint8_t> file, C64Format format,
+                               const C64Palette& palette);
 
 }  // namespace mirvolt_quality

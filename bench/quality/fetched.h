@@ -19,7 +19,7 @@ std::optional<std::string> Retropixels(const std::filesystem::path& folder, std:
 // Fetches python3-skimage with apt-get download into `folder` and unpacks
 // it there; the folder of its sample pictures and, in `source`, the
 // package file's name, or nullopt and the reason.
-std::optional<std::filesystem::path> Photographs(const std::filesystem::path& folder, std::string& source,
-                                                 std::string& reason);
+std::optional<std::filesystem::path> Photographs(const std::filesystem::path& folder,
+                                                 std::string& source, std::string& reason);
 
 }  // namespace mirvolt_quality

@@ -60,7 +60,8 @@ std::vector<double> Blur(const std::vector<double>& values, int width, int heigh
       for (int p = 0; p < planes; ++p) {
         double sum = 0;
         for (int k = -radius; k <= radius; ++k)
-          sum += kernel[static_cast<size_t>(k + radius)] * values[index(std::clamp(x + k, 0, width - 1), y, p)];
+          sum += kernel[static_cast<size_t>(k + radius)] *
+                 values[index(std::clamp(x + k, 0, width - 1), y, p)];
         across[index(x, y, p)] = sum;
       }
   std::vector<double> out(values.size());
@@ -69,7 +70,8 @@ std::vector<double> Blur(const std::vector<double>& values, int width, int heigh
       for (int p = 0; p < planes; ++p) {
         double sum = 0;
         for (int k = -radius; k <= radius; ++k)
-          sum += kernel[static_cast<size_t>(k + radius)] * across[index(x, std::clamp(y + k, 0, height - 1), p)];
+          sum += kernel[static_cast<size_t>(k + radius)] *
+                 across[index(x, std::clamp(y + k, 0, height - 1), p)];
         out[index(x, y, p)] = sum;
       }
   return out;
@@ -142,8 +144,9 @@ double Ciede2000(const Lab& first, const Lab& second) {
       h_mean = (hp1 + hp2 < 360) ? (hp1 + hp2 + 360) / 2 : (hp1 + hp2 - 360) / 2;
     }
   }
-  const double t = 1 - 0.17 * std::cos((h_mean - 30) / Degrees) + 0.24 * std::cos(2 * h_mean / Degrees) +
-                   0.32 * std::cos((3 * h_mean + 6) / Degrees) - 0.20 * std::cos((4 * h_mean - 63) / Degrees);
+  const double t =
+      1 - 0.17 * std::cos((h_mean - 30) / Degrees) + 0.24 * std::cos(2 * h_mean / Degrees) +
+      0.32 * std::cos((3 * h_mean + 6) / Degrees) - 0.20 * std::cos((4 * h_mean - 63) / Degrees);
   const double delta_theta = 30 * std::exp(-std::pow((h_mean - 275) / 25, 2));
   const double cp_mean7 = Pow7(cp_mean);
   const double r_c = 2 * std::sqrt(cp_mean7 / (cp_mean7 + Pow7(25)));
@@ -209,7 +212,8 @@ Scores Compare(const Image& reference, const Image& candidate, const std::vector
     moments[5 * i + 3] = y * y;
     moments[5 * i + 4] = x * y;
   }
-  const std::vector<double> local = Blur(moments, reference.width, reference.height, 5, Kernel(1.5));
+  const std::vector<double> local =
+      Blur(moments, reference.width, reference.height, 5, Kernel(1.5));
   constexpr double C1 = (0.01 * 255) * (0.01 * 255);
   constexpr double C2 = (0.03 * 255) * (0.03 * 255);
   for (size_t i = 0; i < count; ++i) {

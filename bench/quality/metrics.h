@@ -28,8 +28,11 @@ struct Image {
   int height = 0;
   std::vector<Rgb> pixels;  // width * height
   Image() = default;
-  Image(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
-  Rgb& at(int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  Image(int w, int h)
+      : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+  Rgb& at(int x, int y) {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
   const Rgb& at(int x, int y) const {
     return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
   }
@@ -65,7 +68,8 @@ constexpr double BlurSigma = 1.5;
 // al.'s: a Gaussian window of sigma 1.5 (11 x 11), on Rec. 601 luma of the
 // sRGB values 0 to 255, C1 = (0.01 * 255)^2, C2 = (0.03 * 255)^2, the
 // picture's edges repeated outward. An empty mask counts every pixel.
-Scores Compare(const Image& reference, const Image& candidate, const std::vector<uint8_t>& mask = {});
+Scores Compare(const Image& reference, const Image& candidate,
+               const std::vector<uint8_t>& mask = {});
 
 // The picture blurred in linear light, each pixel as linear red, green and
 // blue (0 to 1), edges repeated outward.

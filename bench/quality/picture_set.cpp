@@ -32,7 +32,9 @@ Colour Mix(Colour a, Colour b, double t) {
 Colour Scale(Colour c, double k) { return {c.r * k, c.g * k, c.b * k}; }
 
 Rgb ToRgb(Colour c) {
-  const auto channel = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  const auto channel = [](double v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
   return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
@@ -61,7 +63,8 @@ double Noise(double x, double y, int seed) {
   const double fx = x - x0, fy = y - y0;
   const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   const double top = Hash(x0, y0, seed) + (Hash(x0 + 1, y0, seed) - Hash(x0, y0, seed)) * sx;
-  const double bottom = Hash(x0, y0 + 1, seed) + (Hash(x0 + 1, y0 + 1, seed) - Hash(x0, y0 + 1, seed)) * sx;
+  const double bottom =
+      Hash(x0, y0 + 1, seed) + (Hash(x0 + 1, y0 + 1, seed) - Hash(x0, y0 + 1, seed)) * sx;
   return top + (bottom - top) * sy;
 }
 
@@ -94,7 +97,9 @@ Image Draw(int width, int height, int samples, const std::function<Colour(double
   return image;
 }
 
-Colour Hex(uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
+Colour Hex(uint32_t v) {
+  return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
 
 // Hue across, from white at the top through full colour to black below.
 Image HueSweep() {
@@ -112,7 +117,8 @@ Image Sunset() {
     const double hill = horizon - 18 - 14 * std::sin(x / 41) - 8 * std::sin(x / 17 + 1);
     const auto sky = [&](double yy) {
       const double t = yy / horizon;
-      Colour c = t < 0.6 ? Mix(Hex(0x1B2A6B), Hex(0xC8587A), t / 0.6) : Mix(Hex(0xC8587A), Hex(0xFFB347), (t - 0.6) / 0.4);
+      Colour c = t < 0.6 ? Mix(Hex(0x1B2A6B), Hex(0xC8587A), t / 0.6)
+                         : Mix(Hex(0xC8587A), Hex(0xFFB347), (t - 0.6) / 0.4);
       const double d = std::hypot(x - 210, yy - 105);
       if (d < 16) return Hex(0xFFF2B0);
       return Mix(c, Hex(0xFFE08A), std::exp(-(d - 16) / 22) * 0.6);
@@ -136,7 +142,8 @@ Image Landscape() {
     const double texture = Fractal(x / 6, y / 6, 21, 4);
     const double depth = (y - ridge) / (300 - ridge);
     Colour grass = Mix(Hex(0x6C8F3A), Hex(0x2F5A1E), depth);
-    if (std::hypot((x - 270) / 70, (y - 250) / 22) < 1) grass = Mix(Hex(0x2C5C8C), Hex(0x7FA8C8), texture);
+    if (std::hypot((x - 270) / 70, (y - 250) / 22) < 1)
+      grass = Mix(Hex(0x2C5C8C), Hex(0x7FA8C8), texture);
     return Scale(grass, 0.75 + 0.5 * texture);
   });
 }
@@ -164,7 +171,8 @@ Image GreyRamp() {
 // The demo plasma of summed sines, through a smooth colour wheel.
 Image SinePlasma() {
   return Draw(320, 200, 1, [](double x, double y) {
-    const double v = std::sin(x / 16) + std::sin(y / 11) + std::sin((x + y) / 23) + std::sin(std::hypot(x - 160, y - 100) / 9);
+    const double v = std::sin(x / 16) + std::sin(y / 11) + std::sin((x + y) / 23) +
+                     std::sin(std::hypot(x - 160, y - 100) / 9);
     return Hsv(v / 8 + 0.5, 0.8, 0.55 + 0.4 * std::sin(v));
   });
 }
@@ -177,14 +185,17 @@ Image Portrait() {
     const Colour background = Mix(Hex(0x5E9C9A), Hex(0x23484A), y / 320);
     const double shoulders = 250 + std::pow(std::abs(x - 120) / 120, 2) * 40;
     if (face < 1) {
-      if (fy < -0.45 && face > 0.55) return Mix(Hex(0x3B2314), Hex(0x1A0E08), Fractal(x / 3, y / 9, 5, 3));
+      if (fy < -0.45 && face > 0.55)
+        return Mix(Hex(0x3B2314), Hex(0x1A0E08), Fractal(x / 3, y / 9, 5, 3));
       const double light = std::clamp(0.95 - 0.45 * (fx + 0.3) * (fx + 0.3) - 0.2 * fy, 0.35, 1.0);
       Colour skin = Scale(Hex(0xE8B894), light);
       if (std::hypot(std::abs(fx) - 0.38, (fy + 0.12) * 2.2) < 0.14) skin = Hex(0x3A2A22);  // eyes
-      if (std::hypot(fx * 1.5, (fy - 0.5) * 5) < 0.45) skin = Mix(skin, Hex(0xB04A4A), 0.7);  // mouth
+      if (std::hypot(fx * 1.5, (fy - 0.5) * 5) < 0.45)
+        skin = Mix(skin, Hex(0xB04A4A), 0.7);  // mouth
       return skin;
     }
-    if (y > shoulders) return Mix(Hex(0x8C2F39), Hex(0x4A141C), (x / 240) * 0.6 + (y - shoulders) / 200);
+    if (y > shoulders)
+      return Mix(Hex(0x8C2F39), Hex(0x4A141C), (x / 240) * 0.6 + (y - shoulders) / 200);
     if (std::abs(x - 120) < 26 && y > 200) return Scale(Hex(0xD9A683), 0.8);  // neck
     return background;
   });
@@ -192,7 +203,8 @@ Image Portrait() {
 
 // Colour bars at three quarters, a full-colour row and a grey row.
 Image ColourBars() {
-  static const uint32_t bars[] = {0xBFBFBF, 0xBFBF00, 0x00BFBF, 0x00BF00, 0xBF00BF, 0xBF0000, 0x0000BF};
+  static const uint32_t bars[] = {0xBFBFBF, 0xBFBF00, 0x00BFBF, 0x00BF00,
+                                  0xBF00BF, 0xBF0000, 0x0000BF};
   return Draw(320, 200, 1, [](double x, double y) {
     const int bar = std::min(static_cast<int>(x / (320.0 / 7)), 6);
     if (y < 130) return Hex(bars[bar]);
@@ -208,8 +220,11 @@ Image Spheres() {
     double x, y, r;
     uint32_t colour;
   };
-  static const Ball balls[] = {{70, 120, 45, 0xC03030}, {170, 105, 38, 0x3050C0}, {255, 125, 42, 0x40A040},
-                               {130, 165, 22, 0xE0C040}, {225, 60, 20, 0xA050B0}};
+  static const Ball balls[] = {{70, 120, 45, 0xC03030},
+                               {170, 105, 38, 0x3050C0},
+                               {255, 125, 42, 0x40A040},
+                               {130, 165, 22, 0xE0C040},
+                               {225, 60, 20, 0xA050B0}};
   return Draw(320, 200, 2, [](double x, double y) {
     for (const Ball& b : balls) {
       const double dx = (x - b.x) / b.r, dy = (y - b.y) / b.r;
@@ -223,8 +238,11 @@ Image Spheres() {
       return Mix(Scale(base, 0.12 + 0.88 * lambert), Colour{1, 1, 1}, specular);
     }
     if (y < 80) return Mix(Hex(0x202838), Hex(0x5A6478), y / 80);
-    const double checker = (static_cast<int>(std::floor(x / 32 + (y - 80) / 12)) + static_cast<int>(std::floor((y - 80) / 16))) % 2;
-    return Scale(Mix(Hex(0x8A7A66), Hex(0xC8B89E), checker * 0.6 + 0.2), 0.5 + 0.5 * (y - 80) / 120);
+    const double checker = (static_cast<int>(std::floor(x / 32 + (y - 80) / 12)) +
+                            static_cast<int>(std::floor((y - 80) / 16))) %
+                           2;
+    return Scale(Mix(Hex(0x8A7A66), Hex(0xC8B89E), checker * 0.6 + 0.2),
+                 0.5 + 0.5 * (y - 80) / 120);
   });
 }
 
@@ -251,10 +269,17 @@ struct Drawn {
 };
 
 constexpr Drawn DrawnPictures[] = {
-    {"hue_sweep", HueSweep},   {"sunset", Sunset},           {"landscape_400x300", Landscape},
-    {"flat_art", FlatArt},     {"grey_ramp", GreyRamp},      {"sine_plasma", SinePlasma},
-    {"portrait_240x320", Portrait}, {"colour_bars", ColourBars}, {"spheres", Spheres},
-    {"stone_1024x640", BigTexture}, {"pastel_160x100", PastelRadial},
+    {"hue_sweep", HueSweep},
+    {"sunset", Sunset},
+    {"landscape_400x300", Landscape},
+    {"flat_art", FlatArt},
+    {"grey_ramp", GreyRamp},
+    {"sine_plasma", SinePlasma},
+    {"portrait_240x320", Portrait},
+    {"colour_bars", ColourBars},
+    {"spheres", Spheres},
+    {"stone_1024x640", BigTexture},
+    {"pastel_160x100", PastelRadial},
 };
 
 // ImageMagick's pictures: the arguments between "convert" and the output.
@@ -264,7 +289,8 @@ struct Made {
 };
 
 std::vector<Made> MagickPictures(const std::string& photographs) {
-  const std::vector<std::string> fill = {"-resize", "320x200^", "-gravity", "center", "-extent", "320x200"};
+  const std::vector<std::string> fill = {"-resize", "320x200^", "-gravity",
+                                         "center",  "-extent",  "320x200"};
   const auto filled = [&](std::string input) {
     std::vector<std::string> args = {std::move(input)};
     args.insert(args.end(), fill.begin(), fill.end());
@@ -285,7 +311,9 @@ std::vector<Made> MagickPictures(const std::string& photographs) {
       {"gradient_navy_orange", {"-size", "320x200", "gradient:navy-orange"}},
       {"radial_yellow_green", {"-size", "320x200", "radial-gradient:yellow-darkgreen"}},
       {"hald_512x512", {"hald:8"}},
-      {"wizard_muted", {"wizard:", "-resize", "320x200^", "-gravity", "center", "-extent", "320x200", "-modulate", "100,45"}},
+      {"wizard_muted",
+       {"wizard:", "-resize", "320x200^", "-gravity", "center", "-extent", "320x200", "-modulate",
+        "100,45"}},
   };
   if (!photographs.empty()) {
     const auto photo = [&](const char* file) { return photographs + "/" + file; };
@@ -320,7 +348,8 @@ std::string WriteBmp24(const Image& image, const std::string& path) {
   const size_t size = 54 + stride * static_cast<size_t>(image.height);
   std::vector<uint8_t> file(size, 0);
   const auto put = [&](size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
   };
   file[0] = 'B';
   file[1] = 'M';
@@ -390,18 +419,21 @@ PictureSet MakePictureSet(const std::string& folder, const std::string& photogra
     std::vector<std::string> args = {"convert"};
     args.insert(args.end(), m.args.begin(), m.args.end());
     // Plain 8-bit RGB, without the metadata that would make runs differ.
-    args.insert(args.end(), {"-strip", "-define", "png:exclude-chunks=date,time", "PNG24:" + folder + "/" + m.name + ".png"});
+    args.insert(args.end(), {"-strip", "-define", "png:exclude-chunks=date,time",
+                             "PNG24:" + folder + "/" + m.name + ".png"});
     commands.push_back(std::move(args));
   }
   const std::vector<ProcessResult> results = RunProcesses(commands, 4);
   for (size_t i = 0; i < made.size(); ++i) {
     if (results[i].status != 0) {
-      set.problems.push_back(std::string(made[i].name) + ": ImageMagick failed: " + results[i].output);
+      set.problems.push_back(std::string(made[i].name) +
+                             ": ImageMagick failed: " + results[i].output);
       continue;
     }
     set.pictures.push_back({made[i].name, folder + "/" + made[i].name + ".png"});
   }
-  for (const Copied& copied : photographs.empty() ? std::span<const Copied>() : std::span(CopiedPhotographs)) {
+  for (const Copied& copied :
+       photographs.empty() ? std::span<const Copied>() : std::span(CopiedPhotographs)) {
     const std::string path = folder + "/" + copied.name + ".jpg";
     std::error_code error;
     std::filesystem::copy_file(photographs + "/" + copied.file, path,

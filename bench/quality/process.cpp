@@ -29,7 +29,8 @@ struct Started {
 Started Start(const std::vector<std::string>& args) {
   Started started;
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/mirvolt-quality-XXXXXX";
+  std::string pattern =
+      std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/mirvolt-quality-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());
@@ -44,18 +45,22 @@ Started Start(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& arg : copy) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  if (posix_spawnp(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) started.pid = -1;
+  if (posix_spawnp(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    started.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(fd);
   return started;
 }
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 ProcessResult Finish(const Started& started, int status, const rusage& usage) {
   ProcessResult result;
   result.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started.at).count();
+  result.wall_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started.at).count();
   if (started.pid > 0 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (!started.log.empty()) {
     std::ifstream in(started.log, std::ios::binary);
@@ -72,7 +77,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args) {
   return RunProcesses({args}, 1).front();
 }
 
-std::vector<ProcessResult> RunProcesses(const std::vector<std::vector<std::string>>& commands, int parallel) {
+std::vector<ProcessResult> RunProcesses(const std::vector<std::vector<std::string>>& commands,
+                                        int parallel) {
   std::vector<ProcessResult> results(commands.size());
   std::map<pid_t, std::pair<size_t, Started>> running;
   size_t next = 0;

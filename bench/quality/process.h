@@ -8,8 +8,8 @@
 namespace mirvolt_quality {
 
 struct ProcessResult {
-  int status = -1;     // the exit status; -1 when it could not start or was killed
-  std::string output;  // standard output and standard error, together
+  int status = -1;          // the exit status; -1 when it could not start or was killed
+  std::string output;       // standard output and standard error, together
   double cpu_seconds = 0;   // user and system time, of the processes it waited for too
   double wall_seconds = 0;  // from its start to its end
 };
@@ -18,6 +18,7 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& args);
 
 // Runs every command, at most `parallel` at a time; the results in order.
-std::vector<ProcessResult> RunProcesses(const std::vector<std::vector<std::string>>& commands, int parallel);
+std::vector<ProcessResult> RunProcesses(const std::vector<std::vector<std::string>>& commands,
+                                        int parallel);
 
 }  // namespace mirvolt_quality

@@ -70,7 +70,8 @@ std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;
   std::string part;
   std::istringstream in(text);
-  while (std::getline(in, part, ',')) if (!part.empty()) parts.push_back(part);
+  while (std::getline(in, part, ','))
+    if (!part.empty()) parts.push_back(part);
   return parts;
 }
 
@@ -205,7 +206,8 @@ struct Job {
 // Scores each picture's result in parallel; a missing or malformed file has
 // no score. With a suffix, each decoded result is also written as a PNG.
 std::vector<std::optional<Scores>> ScoreAll(const std::vector<Job>& jobs, C64Format format,
-                                            const C64Palette& palette, const std::string& png_suffix) {
+                                            const C64Palette& palette,
+                                            const std::string& png_suffix) {
   std::vector<std::optional<Scores>> results(jobs.size());
   const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
@@ -245,12 +247,13 @@ std::string Missing(const std::vector<Job>& jobs, const std::vector<std::optiona
   return note;
 }
 
-void WriteCsv(std::ofstream& csv, const std::string& format, const Row& row, const std::vector<Job>& jobs,
-              const std::vector<std::optional<Scores>>& results) {
+void WriteCsv(std::ofstream& csv, const std::string& format, const Row& row,
+              const std::vector<Job>& jobs, const std::vector<std::optional<Scores>>& results) {
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (!results[i]) continue;
     csv << format << ",\"" << row.name << "\"," << row.palette << "," << jobs[i].picture << ","
-        << results[i]->ciede2000 << "," << results[i]->blurred_ciede2000 << "," << results[i]->ssim << "\n";
+        << results[i]->ciede2000 << "," << results[i]->blurred_ciede2000 << "," << results[i]->ssim
+        << "\n";
   }
 }
 
@@ -263,7 +266,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto started = std::chrono::steady_clock::now();
-  const fs::path work = options.work.empty() ? fs::temp_directory_path() / "mirvolt-quality" : fs::path(options.work);
+  const fs::path work =
+      options.work.empty() ? fs::temp_directory_path() / "mirvolt-quality" : fs::path(options.work);
   std::error_code error;
   fs::remove_all(work / "pictures", error);
   fs::remove_all(work / "out", error);
@@ -283,7 +287,8 @@ int main(int argc, char** argv) {
   const bool has_palette = help.output.find("--palette") != std::string::npos;
   const bool has_classic = help.output.find("--classic") != std::string::npos;
   const bool has_no_fit = help.output.find("--no-fit") != std::string::npos;
-  const std::string default_palette = options.default_palette.value_or(has_palette ? "pepto" : "classic");
+  const std::string default_palette =
+      options.default_palette.value_or(has_palette ? "pepto" : "classic");
   const bool default_fit = options.default_fit.value_or(has_no_fit);
   if (options.configs.empty()) {
     const std::string classic = has_classic ? "--classic --fit" : "--fit";
@@ -295,14 +300,18 @@ int main(int argc, char** argv) {
 
   std::string photo_source, photo_problem;
   std::optional<fs::path> photographs;
-  if (options.photographs) photographs = Photographs(work / "photographs", photo_source, photo_problem);
-  PictureSet set = MakePictureSet((work / "pictures").string(), photographs ? photographs->string() : "");
+  if (options.photographs)
+    photographs = Photographs(work / "photographs", photo_source, photo_problem);
+  PictureSet set =
+      MakePictureSet((work / "pictures").string(), photographs ? photographs->string() : "");
   if (!options.only.empty())
     std::erase_if(set.pictures, [&](const SetPicture& picture) {
-      return std::none_of(options.only.begin(), options.only.end(),
-                          [&](const std::string& prefix) { return picture.name.rfind(prefix, 0) == 0; });
+      return std::none_of(options.only.begin(), options.only.end(), [&](const std::string& prefix) {
+        return picture.name.rfind(prefix, 0) == 0;
+      });
     });
-  for (const std::string& problem : set.problems) std::fprintf(stderr, "picture set: %s\n", problem.c_str());
+  for (const std::string& problem : set.problems)
+    std::fprintf(stderr, "picture set: %s\n", problem.c_str());
   if (set.pictures.empty()) return 1;
 
   // The placed sources, made once for each placement.
@@ -315,11 +324,14 @@ int main(int argc, char** argv) {
   const auto references = [&](bool fit, int pixel_width) -> const std::vector<PlacedSource>& {
     auto& list = placed[{fit, pixel_width}];
     if (list.empty())
-      for (const SetPicture& picture : set.pictures) list.push_back(PlaceSource(picture.path, fit, pixel_width));
+      for (const SetPicture& picture : set.pictures)
+        list.push_back(PlaceSource(picture.path, fit, pixel_width));
     if (options.save_pictures) {
-      const fs::path folder = work / "sources" / ((fit ? "fitted_" : "unfitted_") + std::to_string(pixel_width) + "px");
+      const fs::path folder =
+          work / "sources" / ((fit ? "fitted_" : "unfitted_") + std::to_string(pixel_width) + "px");
       fs::create_directories(folder, error);
-      for (size_t p = 0; p < list.size(); ++p) WritePng24(list[p].image, (folder / (set.pictures[p].name + ".png")).string());
+      for (size_t p = 0; p < list.size(); ++p)
+        WritePng24(list[p].image, (folder / (set.pictures[p].name + ".png")).string());
     }
     return list;
   };
@@ -327,12 +339,15 @@ int main(int argc, char** argv) {
   // The pixels a comparison counts: those the picture covers, less FLI's
   // leftmost cells when they are left out.
   std::map<const PlacedSource*, std::vector<uint8_t>> fli_counted;
-  const auto Counted = [&](const PlacedSource& source, C64Format format) -> const std::vector<uint8_t>& {
-    if (!options.fli_skip_left || (format != C64Format::Fli && format != C64Format::FliShort)) return source.covered;
+  const auto Counted = [&](const PlacedSource& source,
+                           C64Format format) -> const std::vector<uint8_t>& {
+    if (!options.fli_skip_left || (format != C64Format::Fli && format != C64Format::FliShort))
+      return source.covered;
     auto [it, added] = fli_counted.try_emplace(&source, source.covered);
     if (added)
       for (int y = 0; y < source.image.height; ++y)
-        for (int x = 0; x < FliBlankColumns; ++x) it->second[static_cast<size_t>(y * source.image.width + x)] = 0;
+        for (int x = 0; x < FliBlankColumns; ++x)
+          it->second[static_cast<size_t>(y * source.image.width + x)] = 0;
     return it->second;
   };
 
@@ -346,7 +361,9 @@ int main(int argc, char** argv) {
     const Reading reading = ReadOptions(words, default_palette, default_fit);
     const auto palette = PaletteByName(reading.palette);
     for (const FormatInfo& format : Formats()) {
-      if (std::find(options.formats.begin(), options.formats.end(), format.name) == options.formats.end()) continue;
+      if (std::find(options.formats.begin(), options.formats.end(), format.name) ==
+          options.formats.end())
+        continue;
       Row row{name, reading.palette, "", {}, set.pictures.size()};
       if (!palette) {
         row.note = "unknown palette";
@@ -371,20 +388,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s (%s): %s", name.c_str(), format.name.c_str(), run.output.c_str());
       row.cpu_ms = MeanCpuMs(runs);
 
-      const auto& sources = references(reading.fit, ReferenceWidth(reading.fit, format.pixel_width));
+      const auto& sources =
+          references(reading.fit, ReferenceWidth(reading.fit, format.pixel_width));
       std::vector<Job> jobs;
       for (size_t p = 0; p < set.pictures.size(); ++p)
-        jobs.push_back({&sources[p].image, &Counted(sources[p], format.format), out / (set.pictures[p].name + format.extension),
-                        set.pictures[p].name});
-      const auto results = ScoreAll(jobs, format.format, *palette, options.save_pictures ? ".png" : "");
+        jobs.push_back({&sources[p].image, &Counted(sources[p], format.format),
+                        out / (set.pictures[p].name + format.extension), set.pictures[p].name});
+      const auto results =
+          ScoreAll(jobs, format.format, *palette, options.save_pictures ? ".png" : "");
       for (const auto& r : results)
         if (r) row.scores.push_back(*r);
       row.note = Missing(jobs, results, run.output);
       WriteCsv(csv, format.name, row, jobs, results);
       tables[format.name].push_back(row);
       // Black and white look the same in every palette.
-      if (options.also_in != "none" && options.also_in != reading.palette && format.format != C64Format::Hires) {
-        Row shown{name + ", shown in " + options.also_in, options.also_in, "", {}, set.pictures.size(), row.cpu_ms};
+      if (options.also_in != "none" && options.also_in != reading.palette &&
+          format.format != C64Format::Hires) {
+        Row shown{name + ", shown in " + options.also_in,
+                  options.also_in,
+                  "",
+                  {},
+                  set.pictures.size(),
+                  row.cpu_ms};
         const auto again = ScoreAll(jobs, format.format, *PaletteByName(options.also_in), "");
         for (const auto& r : again)
           if (r) shown.scores.push_back(*r);
@@ -400,17 +425,27 @@ int main(int argc, char** argv) {
   struct Variant {
     std::string name;
     std::vector<std::string> args;
-    std::string format;  // of this program's --formats
+    std::string format;                 // of this program's --formats
     std::vector<std::string> palettes;  // decoded in each
   };
   std::vector<Variant> variants;
   for (const Variant& variant : std::vector<Variant>{
-           {"retropixels 0.8.1 default (Bayer 4 x 4, colodore)", {}, "koala", {"pepto", "colodore"}},
+           {"retropixels 0.8.1 default (Bayer 4 x 4, colodore)",
+            {},
+            "koala",
+            {"pepto", "colodore"}},
            {"retropixels 0.8.1 -p pepto -r 0", {"-p", "pepto", "-r", "0"}, "koala", {"pepto"}},
-           {"retropixels 0.8.1 -m fli (Bayer 4 x 4, colodore)", {"-m", "fli"}, "fli", {"pepto", "colodore"}},
-           {"retropixels 0.8.1 -m fli -p pepto -r 0", {"-m", "fli", "-p", "pepto", "-r", "0"}, "fli", {"pepto"}},
+           {"retropixels 0.8.1 -m fli (Bayer 4 x 4, colodore)",
+            {"-m", "fli"},
+            "fli",
+            {"pepto", "colodore"}},
+           {"retropixels 0.8.1 -m fli -p pepto -r 0",
+            {"-m", "fli", "-p", "pepto", "-r", "0"},
+            "fli",
+            {"pepto"}},
        })
-    if (std::find(options.formats.begin(), options.formats.end(), variant.format) != options.formats.end())
+    if (std::find(options.formats.begin(), options.formats.end(), variant.format) !=
+        options.formats.end())
       variants.push_back(variant);
   if (options.retropixels && !variants.empty()) {
     std::string reason;
@@ -424,7 +459,8 @@ int main(int argc, char** argv) {
     for (size_t p = 0; p < set.pictures.size() && program; ++p) {
       const fs::path input = work / "retropixels" / "in" / (set.pictures[p].name + ".png");
       const fs::path fresh = input.string() + ".new";
-      if (const std::string problem = WritePng24(sources[p].image, fresh.string()); !problem.empty())
+      if (const std::string problem = WritePng24(sources[p].image, fresh.string());
+          !problem.empty())
         std::fprintf(stderr, "%s\n", problem.c_str());
       const bool same = ReadFile(fresh) == ReadFile(input) && fs::exists(input);
       if (same) {
@@ -450,7 +486,8 @@ int main(int argc, char** argv) {
         for (size_t p = 0; p < set.pictures.size(); ++p) {
           const fs::path file = out / (set.pictures[p].name + (fli ? ".fli" : ".kla"));
           const fs::path cpu = file.string() + ".cpu";  // its processor time, in seconds
-          jobs.push_back({&sources[p].image, &Counted(sources[p], fli ? C64Format::FliShort : C64Format::Koala), file,
+          jobs.push_back({&sources[p].image,
+                          &Counted(sources[p], fli ? C64Format::FliShort : C64Format::Koala), file,
                           set.pictures[p].name});
           if (!changed[p] && fs::exists(file) && (std::ifstream(cpu) >> runs[p].cpu_seconds)) {
             runs[p].status = 0;
@@ -466,7 +503,8 @@ int main(int argc, char** argv) {
         const std::vector<ProcessResult> fresh = RunProcesses(commands, 4);
         for (size_t i = 0; i < fresh.size(); ++i) {
           runs[run_for[i]] = fresh[i];
-          if (fresh[i].status == 0) std::ofstream(jobs[run_for[i]].file.string() + ".cpu") << fresh[i].cpu_seconds << "\n";
+          if (fresh[i].status == 0)
+            std::ofstream(jobs[run_for[i]].file.string() + ".cpu") << fresh[i].cpu_seconds << "\n";
         }
         cpu_ms = MeanCpuMs(runs);
       }
@@ -475,7 +513,8 @@ int main(int argc, char** argv) {
         if (!program) {
           row.note = reason;
         } else {
-          const auto results = ScoreAll(jobs, fli ? C64Format::FliShort : C64Format::Koala, *PaletteByName(palette_name),
+          const auto results = ScoreAll(jobs, fli ? C64Format::FliShort : C64Format::Koala,
+                                        *PaletteByName(palette_name),
                                         options.save_pictures ? "." + palette_name + ".png" : "");
           for (const auto& r : results)
             if (r) row.scores.push_back(*r);
@@ -487,18 +526,25 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("Picture quality: %zu pictures, each result decoded in its palette and compared with its source\n"
-              "as the panel places it (fitted where the row fits). Mean CIEDE2000 per pixel; the same after a\n"
-              "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window 11 x 11,\n"
-              "sigma 1.5). A row's palette and fitting are what its options say, else the converter's\n"
-              "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n"
-              "%s%s"
-              "CPU ms: user and system time of one converter process per picture, its start and end included.\n",
-              set.pictures.size(), BlurSigma, default_palette.c_str(), default_fit ? "fitted" : "not fitted",
-              options.screen_reference ? "Fitted pictures are compared with their sources fitted to the screen's pixels, "
-                                         "one source pixel each.\n"
-                                       : "",
-              options.fli_skip_left ? "FLI is compared without its three leftmost cells.\n" : "");
+  std::printf(
+      "Picture quality: %zu pictures, each result decoded in its palette and compared with its "
+      "source\n"
+      "as the panel places it (fitted where the row fits). Mean CIEDE2000 per pixel; the same "
+      "after a\n"
+      "Gaussian blur of sigma %.1f px in linear light; luma SSIM (Rec. 601 luma, Gaussian window "
+      "11 x 11,\n"
+      "sigma 1.5). A row's palette and fitting are what its options say, else the converter's\n"
+      "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n"
+      "%s%s"
+      "CPU ms: user and system time of one converter process per picture, its start and end "
+      "included.\n",
+      set.pictures.size(), BlurSigma, default_palette.c_str(),
+      default_fit ? "fitted" : "not fitted",
+      options.screen_reference
+          ? "Fitted pictures are compared with their sources fitted to the screen's pixels, "
+            "one source pixel each.\n"
+          : "",
+      options.fli_skip_left ? "FLI is compared without its three leftmost cells.\n" : "");
   if (photographs) {
     size_t count = 0;
     for (const SetPicture& picture : set.pictures) count += picture.name.rfind("photo_", 0) == 0;
@@ -509,7 +555,9 @@ int main(int argc, char** argv) {
   for (const FormatInfo& format : Formats())
     if (tables.count(format.name)) PrintTable(format.title, tables[format.name]);
   PrintTargets(tables["koala"], tables["fli"]);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("\nEvery picture's figures: %s (%.1f s)\n", (work / "per_picture.csv").c_str(), seconds);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("\nEvery picture's figures: %s (%.1f s)\n", (work / "per_picture.csv").c_str(),
+              seconds);
   return 0;
 }

@@ -10,7 +10,8 @@ std::vector<std::string> Words(const std::string& text) {
   return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
-Reading ReadOptions(const std::vector<std::string>& words, const std::string& default_palette, bool default_fit) {
+Reading ReadOptions(const std::vector<std::string>& words, const std::string& default_palette,
+                    bool default_fit) {
   Reading reading{default_palette, default_fit};
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];

@@ -19,6 +19,7 @@ struct Reading {
 // "--classic" is the program's defaults (classic palette, no fitting);
 // "--palette NAME" or "--palette=NAME", "--fit" and "--no-fit" change one
 // setting; the defaults are those of the converter that runs the row.
-Reading ReadOptions(const std::vector<std::string>& words, const std::string& default_palette, bool default_fit);
+Reading ReadOptions(const std::vector<std::string>& words, const std::string& default_palette,
+                    bool default_fit);
 
 }  // namespace mirvolt_quality

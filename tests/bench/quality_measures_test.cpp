@@ -60,7 +60,8 @@ TEST(QualityMeasuresTest, Ciede2000MatchesThePublishedPairsBothWays) {
   for (size_t i = 0; i < std::size(SharmaPairs); ++i) {
     const Pair& pair = SharmaPairs[i];
     EXPECT_NEAR(Ciede2000(pair.first, pair.second), pair.expected, 5e-5) << "pair " << i + 1;
-    EXPECT_NEAR(Ciede2000(pair.second, pair.first), pair.expected, 5e-5) << "pair " << i + 1 << " swapped";
+    EXPECT_NEAR(Ciede2000(pair.second, pair.first), pair.expected, 5e-5)
+        << "pair " << i + 1 << " swapped";
   }
 }
 
@@ -155,7 +156,8 @@ TEST(QualityMeasuresTest, DecodersPutEachColourWhereTheMachineShowsIt) {
   fli[k + fli::Screens + FliBlockSize * 2 + 41] = 0x3D;
   fli[k + fli::Background] = 9;
   // The short FLI keeps the same blocks, its background right after the bitmap.
-  std::vector<uint8_t> fli_short(fli.begin(), fli.begin() + static_cast<long>(FileSize(C64Format::FliShort)));
+  std::vector<uint8_t> fli_short(fli.begin(),
+                                 fli.begin() + static_cast<long>(FileSize(C64Format::FliShort)));
   fli_short.back() = 4;
   // Hires: the leftmost and the last pixel of cell 41's top row set.
   std::vector<uint8_t> hires = Blank(C64Format::Hires);
@@ -188,7 +190,8 @@ TEST(QualityMeasuresTest, DecodersPutEachColourWhereTheMachineShowsIt) {
     ASSERT_TRUE(image) << c.what;
     EXPECT_EQ(image->at(c.x, c.y), palette[static_cast<size_t>(c.colour)]) << c.what;
   }
-  EXPECT_FALSE(DecodeC64(std::vector<uint8_t>(koala.begin(), koala.end() - 1), C64Format::Koala, palette));
+  EXPECT_FALSE(
+      DecodeC64(std::vector<uint8_t>(koala.begin(), koala.end() - 1), C64Format::Koala, palette));
 }
 
 TEST(QualityMeasuresTest, ThePalettesAreTheProgramsAndTheMachines) {
