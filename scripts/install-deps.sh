@@ -7,6 +7,8 @@ packages=(
   g++ make cmake pkg-config
   libsdl2-dev libx11-dev libxfixes-dev
   libpng-dev libjpeg-dev libgif-dev
+  # The 6502 assembler of the viewer PRGs.
+  acme
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps

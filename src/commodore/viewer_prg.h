@@ -39,7 +39,7 @@ constexpr uint8_t EndedByStop = 3;  // RUN/STOP: the slideshow ends too
 // A PRG file's bytes with its load address in front, or why none was made.
 struct PrgResult {
   std::vector<uint8_t> bytes;
-  std::string error;  // "Koala: 9,000 bytes is no Koala picture"
+  std::string error;  // "A Koala picture has 10,001 to 10,003 bytes, not 9000"
   bool ok() const { return error.empty(); }
 };
 
@@ -71,7 +71,7 @@ std::string DiskFileName(std::string_view pc_file_name);
 // next when it ends, from the first again after the last; RUN/STOP ends
 // the show. Names are disk names as above (1 to 16 bytes each); at least
 // one, at most SlideshowMaxFiles, else refused.
-constexpr size_t SlideshowMaxFiles = 144;  // a disk's directory holds 144 files
+constexpr size_t SlideshowMaxFiles = 128;  // more than a disk holds viewers
 PrgResult MakeSlideshowPrg(const std::vector<std::string>& file_names, int seconds);
 
 }  // namespace mirvolt
