@@ -133,9 +133,10 @@ std::vector<BatchJob> PlanJobs(const BatchOptions& options) {
     } else {
       job.folder = std::move(error);
     }
-    job.output_name = job.stem + std::string(job.kind == InputKind::PcPicture
-                                                 ? CommodoreExtension(options.mode, options.format)
-                                                 : ".BMP");
+    job.output_name =
+        job.stem + std::string(options.prg                        ? std::string_view(".PRG")
+                               : job.kind == InputKind::PcPicture ? CommodoreExtension(options.mode, options.format)
+                                                                  : std::string_view(".BMP"));
     if (separate_output) {
       job.output_folder = output_folder;
       std::string shown = options.output_directory;

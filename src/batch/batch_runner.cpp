@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/batch_convert.h"
+#include "batch/batch_disk.h"
 #include "batch/batch_jobs.h"
 
 namespace mirvolt {
@@ -290,9 +291,14 @@ bool RunInWorkers(const std::vector<BatchJob>& jobs, const BatchOptions& options
 }  // namespace
 
 int RunBatch(const BatchOptions& options, const BatchConsole& console) {
+  if (!options.d64.empty()) return RunDiskBatch(options, console);
+  return RunJobs(PlanJobs(options), options, console);
+}
+
+int RunJobs(const std::vector<BatchJob>& jobs, const BatchOptions& options,
+            const BatchConsole& console) {
   stop_signal = 0;
   CatchStopSignals();
-  const std::vector<BatchJob> jobs = PlanJobs(options);
   Report report(jobs, options, console);
   const int wanted = options.jobs > 0 ? options.jobs : CoreCount();
   const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(wanted), jobs.size()));

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <ostream>
+#include <vector>
 
+#include "batch/batch_jobs.h"
 #include "batch/batch_options.h"
 
 namespace mirvolt {
@@ -21,6 +23,9 @@ struct BatchConsole {
 // converted or kept, 1 when any was refused or failed, 130 or 143 after an
 // interruption (the conversions under way are finished, no new one starts).
 int RunBatch(const BatchOptions& options, const BatchConsole& console);
+// The same for jobs planned already.
+int RunJobs(const std::vector<BatchJob>& jobs, const BatchOptions& options,
+            const BatchConsole& console);
 
 // The whole command line, usage errors (status 2), --help and --version
 // included.

@@ -119,8 +119,8 @@ std::string D64Name(std::string_view name) {
   for (const char c : name.substr(0, NameLength)) {
     if (c >= 'a' && c <= 'z') {
       kept += static_cast<char>(c - 'a' + 'A');
-    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '+' ||
-               c == '-' || c == '.') {
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+               c == '.') {
       kept += c;
     } else {
       kept += '-';

@@ -96,7 +96,7 @@ constexpr int MaxFiles = (SectorsOnTrack(DirectoryTrack) - FirstDirectorySector)
 int D64BlocksFor(size_t size);
 
 // A name as the disk keeps it: letters in capitals, digits, spaces and the
-// signs "+-." as they are, every other character a "-" (so that the name can
+// signs "-." as they are, every other character a "-" (so that the name can
 // be typed in a LOAD command), cut to 16 characters.
 std::string D64Name(std::string_view name);
 

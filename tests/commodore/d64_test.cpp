@@ -274,7 +274,7 @@ TEST(D64NameTest, NamesAreCapitalsAndSignsALoadCommandCanCarry) {
       {"My Pic 2", "MY PIC 2"},
       {"a,b:c\"d*e", "A-B-C-D-E"},
       {"a_much_longer_name_than_sixteen", "A-MUCH-LONGER-NA"},
-      {"x+y.z", "X+Y.Z"},
+      {"x+y.z", "X-Y.Z"},
   };
   for (const auto& [given, kept] : cases) EXPECT_EQ(D64Name(given), kept) << given;
 }
