@@ -1,6 +1,10 @@
 // The viewer PRGs run on an emulated Commodore 64 (MAME, with ROMs the test
 // makes itself, see mame_machine.h) and show, pixel for pixel, the frame
-// this program's own viewer shows for the same picture file.
+// this program's own viewer shows for the same picture file. Not the FLI
+// viewer: MAME does not stall the processor on the lines where the VIC-II
+// reads screen memory, and its picture of an FLI routine timed for the
+// machine is scrambled beyond the pixels that need no screen memory; the
+// routine's timing is checked by the cycle-counting 6502 of the tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
