@@ -91,6 +91,18 @@ void BM_BatchThousandPicturesToViewerPrgs(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchThousandPicturesToViewerPrgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same two in one process, where the difference is the time a viewer
+// adds to each picture, not shared among the cores.
+void BM_BatchThousandPicturesToKoalaOneJob(benchmark::State& state) {
+  ConvertPictures(state, FolderPictures, {"-j", "1"});
+}
+BENCHMARK(BM_BatchThousandPicturesToKoalaOneJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BatchThousandPicturesToViewerPrgsOneJob(benchmark::State& state) {
+  ConvertPictures(state, FolderPictures, {"-j", "1", "--prg"});
+}
+BENCHMARK(BM_BatchThousandPicturesToViewerPrgsOneJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_BatchOnePictureToKoala(benchmark::State& state) { ConvertPictures(state, 1); }
 BENCHMARK(BM_BatchOnePictureToKoala)->Unit(benchmark::kMillisecond)->UseRealTime();
 
