@@ -204,6 +204,8 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   }
   if (line.options.inputs.empty()) return UsageError("no pictures given");
+  if (!line.options.d64.empty() && !line.options.output_directory.empty())
+    return UsageError("--d64 and --output cannot be given together: the disk is the output");
   return line;
 }
 
