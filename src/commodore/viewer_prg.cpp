@@ -21,11 +21,11 @@ static_assert(code::slideshow::symbols::names - code::slideshow::symbols::reside
 // The assembled program behind its load address, ready for its data.
 template <size_t N>
 std::vector<uint8_t> ProgramFile(const uint8_t (&bytes)[N]) {
-  std::vector<uint8_t> file;
-  file.reserve(LoadAddressSize + N + fli::Size);
-  file.push_back(viewer_prg::LoadAddress & 0xFF);
-  file.push_back(viewer_prg::LoadAddress >> 8);
-  file.insert(file.end(), bytes, bytes + N);
+  std::vector<uint8_t> file(LoadAddressSize + N);
+  file[0] = viewer_prg::LoadAddress & 0xFF;
+  file[1] = viewer_prg::LoadAddress >> 8;
+  std::copy(bytes, bytes + N, file.begin() + LoadAddressSize);
+  file.reserve(file.size() + fli::Size);
   return file;
 }
 
@@ -33,7 +33,11 @@ std::vector<uint8_t> ProgramFile(const uint8_t (&bytes)[N]) {
 // not have are 0, as the viewer's loaders leave them.
 void AppendLayout(std::vector<uint8_t>& prg, std::span<const uint8_t> file, size_t at,
                   size_t count) {
-  for (size_t i = 0; i < count; ++i) prg.push_back(at + i < file.size() ? file[at + i] : 0);
+  const std::span<const uint8_t> held =
+      at < file.size() ? file.subspan(at, std::min(count, file.size() - at))
+                       : std::span<const uint8_t>();
+  prg.insert(prg.end(), held.begin(), held.end());
+  prg.resize(prg.size() + count - held.size(), 0);
 }
 
 uint8_t LayoutByte(std::span<const uint8_t> file, size_t at) {
