@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "commodore/viewer_loaders.h"
 #include "commodore/viewer_prg.h"
@@ -21,16 +19,19 @@ namespace {
 // The disk's ID: two characters of the directory header.
 constexpr std::string_view DiskId = "MV";
 
+// The first `limit` bytes of a file (fewer when it is shorter), with the
+// system's error number when it cannot be read.
 std::vector<uint8_t> ReadUpTo(const std::string& path, size_t limit, int& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = errno != 0 ? errno : ENOENT;
+  File file;
+  error = file.Open(path, File::Access::Read);
+  if (error != 0) return {};
+  std::vector<uint8_t> bytes(limit);
+  const int64_t count = file.Read(bytes);
+  if (count < 0) {
+    error = file.error();
     return {};
   }
-  std::vector<uint8_t> bytes(limit);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-  bytes.resize(static_cast<size_t>(file.gcount()));
-  error = 0;
+  bytes.resize(static_cast<size_t>(count));
   return bytes;
 }
 
@@ -52,12 +53,13 @@ ViewerKind ViewerKindOfInput(InputKind kind, const BatchOptions& options) {
 }
 
 // The folder of `path` made absolute, and its last part: the conversions
-// change the working folder, the disk is written afterwards.
+// change the working folder, the disk is written afterwards. Empty (and
+// errno set) when the folder is not there.
 std::string AbsolutePath(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   char resolved[PATH_MAX];
-  if (::realpath(folder.c_str(), resolved) == nullptr) return path;
+  if (::realpath(folder.c_str(), resolved) == nullptr) return {};
   return std::string(resolved) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
@@ -96,7 +98,7 @@ struct FolderRemover {
 
 PictureFileResult ReadCommodorePicture(const BatchJob& job) {
   int error = 0;
-  std::vector<uint8_t> bytes = ReadUpTo(ResolvePath(job.file_name), ProbeLimit, error);
+  std::vector<uint8_t> bytes = ReadUpTo(job.file_name, ProbeLimit, error);
   if (error != 0) return {{}, "Cannot read " + job.file_name, FileErrorMessage(error)};
   return {std::move(bytes), {}, {}};
 }
@@ -143,6 +145,13 @@ DiskLayout LayOutDisk(std::string_view disk_name, const std::vector<DiskPicture>
 
 int RunDiskBatch(const BatchOptions& options, const BatchConsole& console) {
   const std::string disk_path = AbsolutePath(options.d64);
+  // Without a folder to write the disk into nothing is converted.
+  if (disk_path.empty()) {
+    console.err << "mirvolt-convert: cannot write " << options.d64 << ": " << std::strerror(errno)
+                << "\n"
+                << std::flush;
+    return 2;
+  }
   const std::string disk_folder = disk_path.substr(0, disk_path.rfind('/'));
   const std::string disk_file = disk_path.substr(disk_path.rfind('/') + 1);
   // The disk is kept or replaced under its own name, as every output is.

@@ -207,6 +207,12 @@ TEST_F(BatchDiskTest, ADiskOfOneViewerHasNoSlideshowAndAnExistingDiskIsKeptUnles
   EXPECT_EQ(disk.files[0].name, "SLIDESHOW");
   EXPECT_EQ(disk.files[2].name, "RINGS");
 
+  // A disk whose folder is not there stops the run before anything is
+  // converted.
+  run = Convert({"--prg", "--d64", "missing/PICS.D64", "SUNSET.BMP"}, pictures);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "mirvolt-convert: cannot write missing/PICS.D64: No such file or directory\n");
+
   // Without --prg a disk holds the picture files; the BMP a Commodore
   // picture would become has no place there.
   run = Convert({"--d64", "files.d64", "SUNSET.BMP", "RINGS.HIR"}, pictures);
