@@ -18,9 +18,8 @@ packages=(
   # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils groff man-db
   # Two readers of the D64 disk images the converter writes, and an
-  # emulator that runs the viewer programs with ROMs the tests make (from
-  # source assembled by acme).
-  cc1541 cbmconvert mame acme
+  # emulator that runs the viewer programs with ROMs the tests make.
+  cc1541 cbmconvert mame
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.
