@@ -203,7 +203,7 @@ int RunDiskBatch(const BatchOptions& options, const BatchConsole& console) {
     int error = 0;
     std::vector<uint8_t> bytes = ReadUpTo(staging_prefix + job.output_name, d64::ImageSize + 1, error);
     if (error != 0) continue;  // refused by its conversion, and said so
-    pictures.push_back({job.input, D64Name(job.stem), std::move(bytes)});
+    pictures.push_back({job.input, DiskFileName(job.file_name), std::move(bytes)});
   }
   if (pictures.empty()) return status;
 
