@@ -9,13 +9,14 @@
 ; in the middle of an instruction to be sent elsewhere. The routines of the
 ; jump table return at once with nothing done: "no key", "no error".
 
-; In the free bytes at the end of page 2, which no program here uses.
-start_flag      = $02f8
-start_address   = $02f9
 ;
 ; The code sits in the upper 4 KiB: MAME holds the processor port's lines
 ; low until the port is first written, and the test's PLA shows that part
 ; of the KERNAL then, so that the reset finds its vector.
+
+; In the free bytes at the end of page 2, which no program here uses.
+start_flag      = $02f8
+start_address   = $02f9
 
         * = $e000
         !fill $1000, $00
