@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commodore/picture_files.h"
 #include "commodore/viewer_loaders.h"
 
 namespace mirvolt {
@@ -54,6 +55,8 @@ PrgResult MakeFliViewerPrg(std::span<const uint8_t> fli_file);
 PrgResult MakeHiresViewerPrg(std::span<const uint8_t> hires_file);
 // The viewer for a file of `kind`, as SHOW COMMODORE's entries know them.
 PrgResult MakeViewerPrg(ViewerKind kind, std::span<const uint8_t> file);
+// The viewer for the file Save writes for a conversion of `kind`.
+PrgResult MakeViewerPrg(SavedKind kind, std::span<const uint8_t> saved_file);
 
 // Disk file names: PETSCII bytes as the directory holds them, without the
 // $A0 bytes that pad them to 16.

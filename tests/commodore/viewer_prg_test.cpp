@@ -353,6 +353,17 @@ TEST(ViewerPrg, SizesStayWithinTheirDataAndTheCodesAllowance) {
   }
 }
 
+TEST(ViewerPrg, EachSavedKindGetsItsOwnViewer) {
+  const KnownPicture picture;
+  const std::vector<uint8_t> koala = KoalaFile(picture.bitmap, picture.screen, picture.colour, 3);
+  const std::vector<uint8_t> fli = FliFile(picture.fli_layout);
+  const std::vector<uint8_t> hires = HiresFile(picture.bitmap);
+  EXPECT_EQ(MakeViewerPrg(SavedKind::Koala, koala).bytes, MakeMulticolourViewerPrg(koala).bytes);
+  EXPECT_EQ(MakeViewerPrg(SavedKind::Fli, fli).bytes, MakeFliViewerPrg(fli).bytes);
+  EXPECT_EQ(MakeViewerPrg(SavedKind::Hires, hires).bytes, MakeHiresViewerPrg(hires).bytes);
+  EXPECT_NE(MakeFliViewerPrg(fli).bytes, MakeMulticolourViewerPrg(koala).bytes);
+}
+
 TEST(ViewerPrg, FilesOfOtherSizesAreRefusedWithTheirSize) {
   struct Case {
     std::string what;
