@@ -64,7 +64,8 @@ constexpr size_t DiskNameMax = 16;
 // The disk name of a PC file: the base name without folder and extension,
 // letters upper case (PETSCII $41 to $5A), digits, space and - . kept,
 // every other byte '-' (so a UTF-8 letter becomes two), cut to 16 bytes;
-// "PICTURE" when nothing is left. Two PC names can give one disk name: the disk writer decides.
+// "PICTURE" when nothing is left. Two PC names can give one disk name: the
+// disk writer decides.
 std::string DiskFileName(std::string_view pc_file_name);
 
 // The slideshow: a BASIC line and the code that loads each viewer PRG of
