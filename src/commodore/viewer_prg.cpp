@@ -135,6 +135,18 @@ PrgResult MakeViewerPrg(ViewerKind kind, std::span<const uint8_t> file) {
   return MakeHiresViewerPrg(file);
 }
 
+PrgResult MakeViewerPrg(SavedKind kind, std::span<const uint8_t> saved_file) {
+  switch (kind) {
+    case SavedKind::Koala:
+      return MakeMulticolourViewerPrg(saved_file);
+    case SavedKind::Fli:
+      return MakeFliViewerPrg(saved_file);
+    case SavedKind::Hires:
+      break;
+  }
+  return MakeHiresViewerPrg(saved_file);
+}
+
 std::string DiskFileName(std::string_view pc_file_name) {
   if (const size_t slash = pc_file_name.find_last_of('/'); slash != std::string_view::npos)
     pc_file_name.remove_prefix(slash + 1);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commodore/picture_files.h"
 #include "commodore/viewer_loaders.h"
 
 namespace mirvolt {
@@ -54,14 +55,17 @@ PrgResult MakeFliViewerPrg(std::span<const uint8_t> fli_file);
 PrgResult MakeHiresViewerPrg(std::span<const uint8_t> hires_file);
 // The viewer for a file of `kind`, as SHOW COMMODORE's entries know them.
 PrgResult MakeViewerPrg(ViewerKind kind, std::span<const uint8_t> file);
+// The viewer for the file Save writes for a conversion of `kind`.
+PrgResult MakeViewerPrg(SavedKind kind, std::span<const uint8_t> saved_file);
 
 // Disk file names: PETSCII bytes as the directory holds them, without the
 // $A0 bytes that pad them to 16.
 constexpr size_t DiskNameMax = 16;
 // The disk name of a PC file: the base name without folder and extension,
 // letters upper case (PETSCII $41 to $5A), digits, space and - . kept,
-// every other character '-', cut to 16 bytes; "PICTURE" when nothing is
-// left. Two PC names can give one disk name: the disk writer decides.
+// every other byte '-' (so a UTF-8 letter becomes two), cut to 16 bytes;
+// "PICTURE" when nothing is left. Two PC names can give one disk name: the
+// disk writer decides.
 std::string DiskFileName(std::string_view pc_file_name);
 
 // The slideshow: a BASIC line and the code that loads each viewer PRG of

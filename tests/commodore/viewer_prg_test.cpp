@@ -14,7 +14,9 @@
 
 #include "commodore/picture_files.h"
 #include "commodore/viewer_code.h"
+#include "commodore/viewer_test_support.h"
 #include "support/c64_machine.h"
+#include "support/vic_frame.h"
 
 namespace mirvolt {
 namespace {
@@ -310,6 +312,52 @@ TEST(ViewerPrg, FliRoutineSetsEachLinesRegistersInTheCyclesTheLineAllows) {
   }
 }
 
+// The picture the VIC shows in a frame of each viewer's run, worked out from
+// the machine's memory and register writes, against the picture as the file
+// layouts define it (the tests' own decoders, not the program's). FLI shows
+// exactly too, with two limits of the machine: the three leftmost cell
+// columns get no screen byte (the layout keeps them in code 0, the
+// background), and lines 248-250, below the last line the VIC makes a
+// badline on, keep the colours read on line 247 (pixel row 196).
+TEST(ViewerPrg, TheVicShowsEachViewersPicture) {
+  namespace vt = viewer_test;
+  const vt::Multicolour multicolour = vt::RandomMulticolour(21);
+  vt::Fli fli = vt::RandomFli(64);
+  for (int y = 0; y < 200; ++y)
+    for (int column = 0; column < 3; ++column)
+      fli.bitmap[static_cast<size_t>((y / 8 * 40 + column) * 8 + y % 8)] = 0;
+  vt::Frame fli_expected = vt::DecodeFli(fli);
+  for (int y = 197; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const auto cell = static_cast<size_t>(y / 8 * 40 + x / 8);
+      fli_expected[static_cast<size_t>(y * 320 + x)] = vt::MulticolourPixel(
+          fli.bitmap, x, y, fli.background, fli.screens[196 % 8][cell], fli.colour[cell]);
+    }
+  struct Case {
+    std::string what;
+    PrgResult prg;
+    vt::Frame expected;
+  };
+  const Case cases[] = {
+      {"multicolour", MakeMulticolourViewerPrg(vt::KoalaFile(multicolour, true)),
+       vt::DecodeMulticolour(multicolour)},
+      {"hires", MakeHiresViewerPrg(vt::HiresFile(multicolour.bitmap, true)),
+       vt::DecodeHires(multicolour.bitmap)},
+      {"FLI", MakeFliViewerPrg(vt::FliFile(fli, true)), fli_expected},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.prg.ok()) << c.what << ": " << c.prg.error;
+    BasicMachine basic;
+    basic.Start(c.prg.bytes);
+    for (int frames = 0; frames < 3; ++frames) {
+      ASSERT_TRUE(basic.RunToKeyWait()) << c.what;
+      basic.machine.Step();
+    }
+    const uint64_t frame = PositionOf(basic.machine.cycle).frame - 1;
+    EXPECT_TRUE(vt::SameFrame(test::VicFrame(basic.machine, frame), c.expected)) << c.what;
+  }
+}
+
 TEST(ViewerPrg, ViewersEndAfterTheirSecondsWithoutAKey) {
   const KnownPicture picture;
   const auto koala =
@@ -351,6 +399,17 @@ TEST(ViewerPrg, SizesStayWithinTheirDataAndTheCodesAllowance) {
     std::cout << c.what << " viewer PRG: " << c.size << " bytes, "
               << (c.size + 253) / 254 << " disk blocks\n";
   }
+}
+
+TEST(ViewerPrg, EachSavedKindGetsItsOwnViewer) {
+  const KnownPicture picture;
+  const std::vector<uint8_t> koala = KoalaFile(picture.bitmap, picture.screen, picture.colour, 3);
+  const std::vector<uint8_t> fli = FliFile(picture.fli_layout);
+  const std::vector<uint8_t> hires = HiresFile(picture.bitmap);
+  EXPECT_EQ(MakeViewerPrg(SavedKind::Koala, koala).bytes, MakeMulticolourViewerPrg(koala).bytes);
+  EXPECT_EQ(MakeViewerPrg(SavedKind::Fli, fli).bytes, MakeFliViewerPrg(fli).bytes);
+  EXPECT_EQ(MakeViewerPrg(SavedKind::Hires, hires).bytes, MakeHiresViewerPrg(hires).bytes);
+  EXPECT_NE(MakeFliViewerPrg(fli).bytes, MakeMulticolourViewerPrg(koala).bytes);
 }
 
 TEST(ViewerPrg, FilesOfOtherSizesAreRefusedWithTheirSize) {
