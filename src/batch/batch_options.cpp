@@ -206,6 +206,8 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
   if (line.options.inputs.empty()) return UsageError("no pictures given");
   if (!line.options.d64.empty() && !line.options.output_directory.empty())
     return UsageError("--d64 and --output cannot be given together: the disk is the output");
+  if (line.options.slide_seconds != 0 && line.options.d64.empty())
+    return UsageError("--seconds is the time of a disk's slideshow: it needs --d64");
   return line;
 }
 
