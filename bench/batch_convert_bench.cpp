@@ -1,7 +1,8 @@
 // How long mirvolt-convert takes, measured as a user meets it: from the
 // start of the process to its exit, the files written whole to the disk.
 // A folder of 1,000 pictures of 320 x 200 at 8 bits per pixel to Koala, and
-// one such picture alone.
+// one such picture alone; and the 1,000 to viewer PRGs (--prg), whose
+// difference from the Koala run is what a viewer costs a picture.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -48,8 +49,9 @@ PictureFolder& Pictures() {
 
 // Runs the batch converter on the first `count` pictures into a fresh
 // output folder; the exit status.
-int RunConverter(const fs::path& output, int count) {
+int RunConverter(const fs::path& output, int count, const std::vector<std::string>& options) {
   std::vector<std::string> args = {MIRVOLT_CONVERT_EXE, "-q", "-o", output.string()};
+  args.insert(args.end(), options.begin(), options.end());
   const auto& pictures = Pictures().pictures;
   args.insert(args.end(), pictures.begin(), pictures.begin() + count);
   std::vector<char*> argv;
@@ -62,7 +64,8 @@ int RunConverter(const fs::path& output, int count) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void ConvertPictures(benchmark::State& state, int count) {
+void ConvertPictures(benchmark::State& state, int count,
+                     const std::vector<std::string>& options = {}) {
   // The outputs go into a folder that is there already, as they do for a
   // user; what one run wrote is removed before the next.
   const fs::path output = Pictures().root / "koala";
@@ -71,7 +74,7 @@ void ConvertPictures(benchmark::State& state, int count) {
     state.PauseTiming();
     for (const auto& entry : fs::directory_iterator(output)) fs::remove(entry.path());
     state.ResumeTiming();
-    if (RunConverter(output, count) != 0) state.SkipWithError("mirvolt-convert failed");
+    if (RunConverter(output, count, options) != 0) state.SkipWithError("mirvolt-convert failed");
   }
   const auto written = std::distance(fs::directory_iterator(output), fs::directory_iterator());
   if (written != count) state.SkipWithError("not every picture was written");
@@ -82,6 +85,23 @@ void BM_BatchThousandPicturesToKoala(benchmark::State& state) {
   ConvertPictures(state, FolderPictures);
 }
 BENCHMARK(BM_BatchThousandPicturesToKoala)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BatchThousandPicturesToViewerPrgs(benchmark::State& state) {
+  ConvertPictures(state, FolderPictures, {"--prg"});
+}
+BENCHMARK(BM_BatchThousandPicturesToViewerPrgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same two in one process, where the difference is the time a viewer
+// adds to each picture, not shared among the cores.
+void BM_BatchThousandPicturesToKoalaOneJob(benchmark::State& state) {
+  ConvertPictures(state, FolderPictures, {"-j", "1"});
+}
+BENCHMARK(BM_BatchThousandPicturesToKoalaOneJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BatchThousandPicturesToViewerPrgsOneJob(benchmark::State& state) {
+  ConvertPictures(state, FolderPictures, {"-j", "1", "--prg"});
+}
+BENCHMARK(BM_BatchThousandPicturesToViewerPrgsOneJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BatchOnePictureToKoala(benchmark::State& state) { ConvertPictures(state, 1); }
 BENCHMARK(BM_BatchOnePictureToKoala)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,6 +7,8 @@ packages=(
   g++ make cmake pkg-config
   libsdl2-dev libx11-dev libxfixes-dev
   libpng-dev libjpeg-dev libgif-dev
+  # The 6502 assembler of the viewer PRGs.
+  acme
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps
@@ -15,6 +17,9 @@ packages=(
   imagemagick netpbm
   # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils groff man-db
+  # Two readers of the D64 disk images the converter writes, and an
+  # emulator that runs the viewer programs with ROMs the tests make.
+  cc1541 cbmconvert mame
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.

@@ -102,10 +102,13 @@ void CarryOutCommand() {
       OpenPicture();
       break;
     case ChoiceSave:
+    case ChoiceSavePrg:
       if (App.PictureName == NoName || App.ConvertOn == 0)
         ShowSaveNotice();
-      else
+      else if (App.MenuChoice == ChoiceSave)
         SaveConversion();
+      else
+        SaveConversionPrg();
       break;
     case ChoiceCurrent:
       ShowCurrentConversion();

@@ -6,6 +6,7 @@
 
 #include "app/message_box.h"
 #include "commodore/picture_files.h"
+#include "commodore/viewer_prg.h"
 #include "platform/files.h"
 #include "platform/whole_file.h"
 #include "state/app_state.h"
@@ -47,9 +48,10 @@ PictureFileResult ComposeShownConversion() {
   return ComposeSavedFile(*kind, App.BackgroundColour);
 }
 
-void SaveConversion() {
-  const std::string name = SavedFileName();
-  const PictureFileResult file = ComposeShownConversion();
+namespace {
+
+// Writes `file` as `name` in the current folder, each outcome in a box.
+void SaveAs(const std::string& name, const PictureFileResult& file) {
   if (!file.ok()) {
     ShowFileMessage(file.heading, file.error);
     return;
@@ -72,5 +74,25 @@ void SaveConversion() {
   }
   ShowMessageBox(std::vector<std::string>{"The conversion is saved as", BaseName(path)});
 }
+
+}  // namespace
+
+std::string SavedPrgName() { return App.PictureName + ".PRG"; }
+
+PictureFileResult ComposeShownConversionPrg() {
+  PictureFileResult file = ComposeShownConversion();
+  if (!file.ok()) {
+    // A scratch file that failed keeps its own name in the heading.
+    if (file.heading == "Cannot save " + SavedFileName()) file.heading = "Cannot save " + SavedPrgName();
+    return file;
+  }
+  PrgResult prg = MakeViewerPrg(ViewerKindOf(KindToSave()), file.bytes);
+  if (!prg.ok()) return {{}, "Cannot save " + SavedPrgName(), prg.error};
+  return {std::move(prg.bytes), {}, {}};
+}
+
+void SaveConversion() { SaveAs(SavedFileName(), ComposeShownConversion()); }
+
+void SaveConversionPrg() { SaveAs(SavedPrgName(), ComposeShownConversionPrg()); }
 
 }  // namespace mirvolt

@@ -26,4 +26,11 @@ PictureFileResult ComposeShownConversion();
 // EventState.
 void SaveConversion();
 
+// FILE PC, "Save PRG": the same for the viewer PRG of the conversion on the
+// screen, App.PictureName + ".PRG", which the machine loads and starts
+// with LOAD "NAME",8,1 and RUN.
+std::string SavedPrgName();
+PictureFileResult ComposeShownConversionPrg();
+void SaveConversionPrg();
+
 }  // namespace mirvolt

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/conv_to_pc.h"
+#include "batch/batch_disk.h"
 #include "app/main_screen.h"
 #include "app/save_command.h"
 #include "commodore/picture_files.h"
@@ -166,9 +167,12 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   try {
     if (job.kind == InputKind::PcPicture) {
       file = ConvertPcPicture(job, options);
+    } else if (options.prg) {
+      file = ReadCommodorePicture(job);
     } else {
       file = ConvertCommodorePicture(job);
     }
+    if (options.prg && file.ok()) file = ViewerOfJob(job, options, file.bytes);
   } catch (const FatalError& error) {
     file = {{}, "", FatalLine(error)};
   } catch (const QuitRequested&) {

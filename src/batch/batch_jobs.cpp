@@ -87,6 +87,7 @@ std::string Key(const std::string& folder, std::string_view name) {
 }
 
 std::string OutputExtension(const BatchJob& job, const BatchOptions& options) {
+  if (options.prg) return ".PRG";
   return std::string(job.kind == InputKind::PcPicture
                          ? CommodoreExtension(options.mode, options.format)
                          : ".BMP");

@@ -38,7 +38,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 }
 
 // The options that take a value, by both their names.
-enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs, Dither };
+enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs, Dither, Disk, Seconds };
 
 struct OptionName {
   char short_name;  // 0 when there is none
@@ -52,7 +52,8 @@ constexpr OptionName Options[] = {
     {'j', "jobs", Valued::Jobs},           {0, "force", Valued::None},
     {0, "fit", Valued::None},              {0, "dither", Valued::Dither},
     {'q', "quiet", Valued::None},          {'h', "help", Valued::None},
-    {0, "version", Valued::None},
+    {0, "version", Valued::None},          {0, "prg", Valued::None},
+    {0, "d64", Valued::Disk},              {0, "seconds", Valued::Seconds},
 };
 
 const OptionName* FindShort(char name) {
@@ -105,6 +106,16 @@ std::string TakeValue(Valued valued, std::string_view value, BatchOptions& optio
         return {};
       }
       return "unknown dithering '" + std::string(value) + "' (none, ordered or error)";
+    case Valued::Disk:
+      if (value.empty()) return "the disk image has no name";
+      options.d64 = std::string(value);
+      return {};
+    case Valued::Seconds:
+      if (const auto seconds = WholeNumber(value); seconds && *seconds >= 0 && *seconds <= 255) {
+        options.slide_seconds = *seconds;
+        return {};
+      }
+      return "seconds '" + std::string(value) + "' is not a number from 0 to 255";
     case Valued::None:
       break;
   }
@@ -117,6 +128,7 @@ bool TakeFlag(const OptionName& option, CommandLine& line) {
   if (option.long_name == "force") line.options.force = true;
   if (option.long_name == "fit") line.options.fit = true;
   if (option.long_name == "quiet") line.options.quiet = true;
+  if (option.long_name == "prg") line.options.prg = true;
   if (option.long_name == "help") line.action = CommandLine::Action::Help;
   if (option.long_name == "version") line.action = CommandLine::Action::Version;
   return line.action == CommandLine::Action::Convert;
@@ -192,6 +204,10 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   }
   if (line.options.inputs.empty()) return UsageError("no pictures given");
+  if (!line.options.d64.empty() && !line.options.output_directory.empty())
+    return UsageError("--d64 and --output cannot be given together: the disk is the output");
+  if (line.options.slide_seconds != 0 && line.options.d64.empty())
+    return UsageError("--seconds is the time of a disk's slideshow: it needs --d64");
   return line;
 }
 
@@ -212,6 +228,13 @@ std::string UsageText() {
          "  -o, --output DIR               write into DIR (default: beside each input)\n"
          "      --force                    replace existing outputs\n"
          "  -j, --jobs N                   conversions side by side (default: one per core)\n"
+         "      --prg                      write a viewer program NAME.PRG instead of\n"
+         "                                 the picture file (Commodore pictures too)\n"
+         "      --d64 DISK.D64             put every output of the run into one disk\n"
+         "                                 image, with a slideshow first when it holds\n"
+         "                                 several viewers\n"
+         "      --seconds N                the slideshow's seconds per picture, 0 to\n"
+         "                                 255 (default 0: until a key)\n"
          "  -q, --quiet                    no lines for written or kept files\n"
          "  -h, --help                     this text\n"
          "      --version                  the version\n"
@@ -220,7 +243,7 @@ std::string UsageText() {
          "  mirvolt-convert -- -dark.bmp\n"
          "\n"
          "Each output takes its input's name without the extension, plus .KOA, .FLI,\n"
-         ".HIR or .BMP; when an earlier input of the run takes that name, the next\n"
+         ".HIR or .BMP (.PRG with --prg); when an earlier input of the run takes that name, the next\n"
          "free NAME-1, NAME-2 and so on. An existing output, in any letter case, is\n"
          "kept unless --force is given. A missing output folder is made.\n"
          "\n"

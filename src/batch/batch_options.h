@@ -26,6 +26,9 @@ struct BatchOptions {
   bool force = false;            // replace existing outputs
   bool quiet = false;            // no lines for written or kept files, no progress
   int jobs = 0;                  // worker processes; 0: one per core
+  bool prg = false;              // a viewer PRG instead of each picture file
+  std::string d64;               // when not empty: every output into this disk image
+  int slide_seconds = 0;         // the slideshow's time per picture; 0: until a key
   std::vector<std::string> inputs;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "batch/batch_convert.h"
+#include "batch/batch_disk.h"
 #include "batch/batch_jobs.h"
 #include "batch/terminal_text.h"
 #include "platform/scratch.h"
@@ -322,9 +323,14 @@ int MakeOutputFolder(const std::string& folder) {
 }  // namespace
 
 int RunBatch(const BatchOptions& options, const BatchConsole& console) {
+  if (!options.d64.empty()) return RunDiskBatch(options, console);
+  return RunJobs(PlanJobs(options), options, console);
+}
+
+int RunJobs(const std::vector<BatchJob>& jobs, const BatchOptions& options,
+            const BatchConsole& console) {
   stop_signal = 0;
   CatchStopSignals();
-  const std::vector<BatchJob> jobs = PlanJobs(options);
   RemoveWhatKilledRunsLeft(jobs);
   Report report(jobs, options, console);
   const int wanted = options.jobs > 0 ? options.jobs : CoreCount();

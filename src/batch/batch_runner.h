@@ -5,7 +5,9 @@
 #pragma once
 
 #include <ostream>
+#include <vector>
 
+#include "batch/batch_jobs.h"
 #include "batch/batch_options.h"
 
 namespace mirvolt {
@@ -22,6 +24,9 @@ struct BatchConsole {
 // number after a stop (129 hang-up, 130 interrupt, 131 quit, 143 terminate):
 // the conversions under way are finished, no new one starts.
 int RunBatch(const BatchOptions& options, const BatchConsole& console);
+// The same for jobs planned already.
+int RunJobs(const std::vector<BatchJob>& jobs, const BatchOptions& options,
+            const BatchConsole& console);
 
 // The whole command line, usage errors (status 2), --help and --version
 // included.

@@ -80,6 +80,18 @@ size_t SavedFileSize(SavedKind kind) {
   return LoadAddressSize + hires::Size;
 }
 
+ViewerKind ViewerKindOf(SavedKind kind) {
+  switch (kind) {
+    case SavedKind::Koala:
+      return ViewerKind::Koala;
+    case SavedKind::Fli:
+      return ViewerKind::Fli;
+    case SavedKind::Hires:
+      break;
+  }
+  return ViewerKind::Hires;
+}
+
 std::vector<uint8_t> KoalaFile(const CommodoreBitmap& bitmap, const ScreenMemory& screen,
                                const ColourMemory& colour, uint8_t background) {
   std::vector<uint8_t> file = WithLoadAddress(koala::LoadAddress, koala::Size);

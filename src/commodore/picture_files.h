@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commodore/layouts.h"
+#include "commodore/viewer_loaders.h"
 
 namespace mirvolt {
 
@@ -26,6 +27,8 @@ std::optional<SavedKind> SavedKindOf(uint8_t converted_mode, uint8_t converted_f
 std::string_view SavedExtension(SavedKind kind);
 // The whole file's size, load address included.
 size_t SavedFileSize(SavedKind kind);
+// The viewer that shows a file of that kind.
+ViewerKind ViewerKindOf(SavedKind kind);
 
 // The layouts, each with its load address in front (low byte first).
 std::vector<uint8_t> KoalaFile(const CommodoreBitmap& bitmap, const ScreenMemory& screen,

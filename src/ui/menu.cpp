@@ -109,6 +109,7 @@ void SetUpMenus() {
   SetMenuEntry(1, 0, "FILE PC");
   SetMenuEntry(1, 1, "Open");
   SetMenuEntry(1, 2, "Save");
+  SetMenuEntry(1, 3, "Save PRG");
   SetMenuEntry(1, 7, MenuSeparator);
   SetMenuEntry(1, 8, "Exit       Alt-Q");
 

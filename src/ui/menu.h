@@ -30,6 +30,7 @@ constexpr uint8_t NoMenuShown = 100;  // ShownMenu between runs
 constexpr uint16_t ChoiceNone = 0;
 constexpr uint16_t ChoiceOpen = 257;
 constexpr uint16_t ChoiceSave = 258;
+constexpr uint16_t ChoiceSavePrg = 259;
 constexpr uint16_t ChoiceExit = 264;
 constexpr uint16_t ChoiceCurrent = 513;
 constexpr uint16_t ChoiceKoala = 515;

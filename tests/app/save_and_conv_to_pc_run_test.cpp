@@ -23,6 +23,7 @@
 #include "app/main_screen.h"
 #include "app/program.h"
 #include "commodore/viewer_display.h"
+#include "commodore/viewer_prg.h"
 #include "commodore/viewer_renderers.h"
 #include "main_loop_test_support.h"
 #include "message_box_test_support.h"
@@ -65,6 +66,10 @@ std::vector<ScriptStep> OpenFirstPicture() {
 }
 std::vector<ScriptStep> SaveThroughTheMenu() {
   return Join({Type('m'), TypeExtended(KeyDown), Type(KeyEnter)});
+}
+// FILE PC, "Save PRG", the item below Save.
+std::vector<ScriptStep> SavePrgThroughTheMenu() {
+  return Join({Type('m'), TypeExtended(KeyDown), TypeExtended(KeyDown), Type(KeyEnter)});
 }
 // SHOW COMMODORE, the entry `downs` lines below "Current".
 std::vector<ScriptStep> ShowCommodore(int downs) {
@@ -161,6 +166,18 @@ TEST_F(SaveAndConvToPcRun, TheSavedFileShowsInTheViewerAsCurrentShowsTheConversi
                           Frame(current.pixels.begin(), current.pixels.end())));
     fs::remove(folder_ / c.file);
   }
+}
+
+TEST_F(SaveAndConvToPcRun, SavePrgWritesTheViewerOfTheFileSaveWrites) {
+  fs::copy_file(Samples / "SUNSET.BMP", folder_ / "SUNSET.BMP");
+  bool told = false;
+  RunLoop(Join({Tap(FliX, FliY), Tap(ConvertX, ConvertY), OpenFirstPicture(), SaveThroughTheMenu(),
+                Type(' '), SavePrgThroughTheMenu(),
+                {step::Call([&] { told = BoxLine(1, "SUNSET.PRG"); })}, Type(' ')}));
+  EXPECT_TRUE(told);
+  const PrgResult viewer = MakeViewerPrg(ViewerKind::Fli, ReadBytes(folder_ / "SUNSET.FLI"));
+  ASSERT_TRUE(viewer.ok()) << viewer.error;
+  EXPECT_EQ(ReadBytes(folder_ / "SUNSET.PRG"), viewer.bytes);
 }
 
 TEST_F(SaveAndConvToPcRun, ASecondSaveAsksAndYReplacesTheFileAfterAnotherConversion) {

@@ -19,6 +19,7 @@
 #include "../ui/ui_test_support.h"
 #include "app/message_box.h"
 #include "commodore/picture_files.h"
+#include "commodore/viewer_prg.h"
 #include "message_box_test_support.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
@@ -121,7 +122,8 @@ class SaveCommandTest : public ::testing::Test {
   // Runs Save; each box is answered by the next of `answers`, after
   // `look` has seen it. Checks that the screen is put back exactly.
   void Save(const std::vector<std::vector<ScriptStep>>& answers,
-            const std::function<void(size_t box)>& look = {}) {
+            const std::function<void(size_t box)>& look = {},
+            const std::function<void()>& command = SaveConversion) {
     std::vector<ScriptStep> script;
     for (size_t i = 0; i < answers.size(); ++i) {
       script.push_back(step::Call([look, i] {
@@ -131,7 +133,7 @@ class SaveCommandTest : public ::testing::Test {
     }
     const std::vector<uint8_t> before = Screen().pixels;
     Restart(std::move(script));
-    SaveConversion();
+    command();
     EXPECT_TRUE(backend_->ScriptDone()) << "a box fewer than answers";
     EXPECT_TRUE(Screen().pixels == before) << "the screen is not as it was";
     EXPECT_TRUE(WindowSave.block.empty());
@@ -235,6 +237,68 @@ TEST_F(SaveCommandTest, AnExistingFileIsKeptUnlessTheAnswerIsY) {
     EXPECT_EQ(files.begin()->first, "sunset.Koa");
     EXPECT_EQ(files.begin()->second, c.replaces ? Expected(SavedKind::Koala) : old_file);
   }
+}
+
+TEST_F(SaveCommandTest, SavePrgWritesTheViewerOfTheConversionShownAndAsksBeforeReplacing) {
+  const struct {
+    uint8_t converted_mode, converted_format;
+    SavedKind kind;
+  } cases[] = {
+      {ModeColour, FormatMultiColour, SavedKind::Koala},
+      {ModeGreyScale, FormatFli, SavedKind::Fli},
+      {ModeBlackWhite, FormatFli, SavedKind::Hires},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SavedExtension(c.kind));
+    EmptyFolder();
+    App.ConvertedMode = c.converted_mode;
+    App.ConvertedFormat = c.converted_format;
+    App.TargetFormat = c.converted_format;
+    EXPECT_EQ(SavedPrgName(), "SUNSET.PRG");
+    bool named = false;
+    Save(
+        {AnyKey},
+        [&](size_t) { named = BoxLine(0, "The conversion is saved as") && BoxLine(1, "SUNSET.PRG"); },
+        SaveConversionPrg);
+    EXPECT_TRUE(named);
+    const PrgResult viewer = MakeViewerPrg(ViewerKindOf(c.kind), Expected(c.kind));
+    ASSERT_TRUE(viewer.ok()) << viewer.error;
+    const auto files = Folder(folder_);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, "SUNSET.PRG");
+    EXPECT_EQ(files.begin()->second, viewer.bytes);
+  }
+
+  // A viewer of that name is replaced, under its own name, only after Y.
+  App.ConvertedMode = ModeColour;
+  App.ConvertedFormat = FormatMultiColour;
+  const std::vector<uint8_t> old_file = {'o', 'l', 'd'};
+  for (const char answer : {'n', 'y'}) {
+    EmptyFolder();
+    WriteBytes("Sunset.prg", old_file);
+    bool asked = false;
+    std::vector<std::vector<ScriptStep>> answers = {Press(static_cast<uint8_t>(answer))};
+    if (answer == 'y') answers.push_back(AnyKey);
+    Save(
+        answers,
+        [&](size_t box) {
+          if (box == 0) asked = BoxLine(0, "Sunset.prg exists. Replace it? (Y/N)");
+        },
+        SaveConversionPrg);
+    EXPECT_TRUE(asked);
+    const auto files = Folder(folder_);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, "Sunset.prg");
+    EXPECT_EQ(files.begin()->second == old_file, answer == 'n');
+  }
+
+  // A conversion that is not whole is no viewer either.
+  EmptyFolder();
+  App.ConversionFilesWhole = false;
+  bool refused = false;
+  Save({AnyKey}, [&](size_t) { refused = BoxLine(0, "Cannot save SUNSET.PRG"); }, SaveConversionPrg);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(Folder(folder_).empty());
 }
 
 TEST_F(SaveCommandTest, AReadOnlyFolderShowsTheFailureAndIsLeftUnchanged) {

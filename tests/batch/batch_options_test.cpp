@@ -68,6 +68,25 @@ TEST(BatchOptionsTest, FitAndDitheringAreOffUnlessAsked) {
   EXPECT_EQ(Parse({"--fit=yes", "x"}).error, "option --fit takes no value");
 }
 
+TEST(BatchOptionsTest, PrgAndDiskOptionsAreOffUnlessAsked) {
+  EXPECT_FALSE(Parse({"x"}).options.prg);
+  EXPECT_TRUE(Parse({"x"}).options.d64.empty());
+  EXPECT_EQ(Parse({"x"}).options.slide_seconds, 0);
+  const CommandLine line = Parse({"--prg", "--d64", "PICS.D64", "--seconds=5", "x"});
+  ASSERT_EQ(line.action, CommandLine::Action::Convert) << line.error;
+  EXPECT_TRUE(line.options.prg);
+  EXPECT_EQ(line.options.d64, "PICS.D64");
+  EXPECT_EQ(line.options.slide_seconds, 5);
+  EXPECT_EQ(Parse({"--d64=A.D64", "--seconds", "256", "x"}).error,
+            "seconds '256' is not a number from 0 to 255");
+  EXPECT_EQ(Parse({"--d64=", "x"}).error, "option --d64 needs a value");
+  EXPECT_EQ(Parse({"--prg=yes", "x"}).error, "option --prg takes no value");
+  EXPECT_EQ(Parse({"--d64", "A.D64", "-o", "out", "x"}).error,
+            "--d64 and --output cannot be given together: the disk is the output");
+  EXPECT_EQ(Parse({"--seconds", "5", "x"}).error,
+            "--seconds is the time of a disk's slideshow: it needs --d64");
+}
+
 TEST(BatchOptionsTest, FileNamesKeepTheirOrderAndDoubleDashEndsOptions) {
   const CommandLine line = Parse({"b.bmp", "-q", "a.koa", "--", "-t", "-"});
   ASSERT_EQ(line.action, CommandLine::Action::Convert);

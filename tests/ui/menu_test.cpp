@@ -130,7 +130,8 @@ TEST_F(MenuRun, TheTableHoldsItsEntriesCountsAndMarkers) {
   EXPECT_EQ(Menu.MenuItemCount[3], 2);
   EXPECT_EQ(Menu.MenuItemCount[4], 0);
   EXPECT_EQ(Menu.MenuTable[1][8], "Exit       Alt-Q");
-  EXPECT_EQ(Menu.MenuTable[1][3], "BRAK");
+  EXPECT_EQ(Menu.MenuTable[1][3], "Save PRG");
+  EXPECT_EQ(Menu.MenuTable[1][4], "BRAK");
   EXPECT_EQ(Menu.MenuTable[2][7], "LINIA");
   EXPECT_EQ(Menu.MenuTable[2][8], "Conv. to PC   No");
   EXPECT_EQ(Menu.MenuTable[4][0], "BRAK");
@@ -161,7 +162,9 @@ TEST_F(MenuRun, DownAndUpSkipBlankRowsAndSeparatorsAndWrap) {
     std::vector<uint8_t> keys;
     std::vector<Shown> expected;
   } cases[] = {
-      {"FILE PC", {KeyDown, KeyDown, KeyDown, KeyUp}, {{1, 2}, {1, 8}, {1, 1}, {1, 8}}},
+      {"FILE PC",
+       {KeyDown, KeyDown, KeyDown, KeyDown, KeyUp, KeyUp},
+       {{1, 2}, {1, 3}, {1, 8}, {1, 1}, {1, 8}, {1, 3}}},
       {"SHOW COMMODORE",
        {KeyRight, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyUp, KeyUp},
        {{2, 1}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 8}, {2, 1}, {2, 8}, {2, 6}}},
@@ -180,7 +183,7 @@ TEST_F(MenuRun, CapitalPAndHMoveLikeDownAndUp) {
   EXPECT_EQ(
       Run(Join({Type('P'), {Look()}, Type('P'), {Look()}, Type('H'), {Look()}, Type(KeyEscape)})),
       ChoiceNone);
-  EXPECT_EQ(seen_, (std::vector<Shown>{{1, 2}, {1, 8}, {1, 2}}));
+  EXPECT_EQ(seen_, (std::vector<Shown>{{1, 2}, {1, 3}, {1, 2}}));
 }
 
 TEST_F(MenuRun, RightAndLeftWrapAndOpenOnTheFirstItem) {
@@ -254,6 +257,8 @@ TEST_F(MenuRun, ChoicesComeBackAsMenuTimes256PlusItem) {
       {"Escape", Type(KeyEscape), OpenedByKey, ChoiceNone, KeyEscape},
       {"Enter on Open", Type(KeyEnter), OpenedByKey, ChoiceOpen, KeyEnter},
       {"Save", Join({TypeExtended(KeyDown), Type(KeyEnter)}), OpenedByKey, ChoiceSave, KeyEnter},
+      {"Save PRG", Join({TypeExtended(KeyDown), TypeExtended(KeyDown), Type(KeyEnter)}),
+       OpenedByKey, ChoiceSavePrg, KeyEnter},
       {"Exit", Join({TypeExtended(KeyUp), Type(KeyEnter)}), OpenedByKey, ChoiceExit, KeyEnter},
       {"Kola Painter", Join({TypeExtended(KeyRight), TypeExtended(KeyDown), Type(KeyEnter)}),
        OpenedByKey, ChoiceKoala, KeyEnter},
@@ -291,7 +296,7 @@ TEST_F(MenuRun, ClicksOnBlankRowsSeparatorsMarginsAndTheOpenTitleChangeNothing) 
       step::Call([&] { changed.push_back(PixelsDiffering(Screen().pixels, after_down)); });
   const auto script = Join({TypeExtended(KeyDown),
                             {remember},
-                            Tap(50, 62),
+                            Tap(50, 74),
                             {Look(), compare},
                             Tap(50, 110),
                             {Look(), compare},
