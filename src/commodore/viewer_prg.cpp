@@ -1,7 +1,6 @@
 #include "commodore/viewer_prg.h"
 
 #include <algorithm>
-#include <array>
 
 #include "commodore/viewer_code.h"
 
