@@ -1,7 +1,6 @@
 #include "commodore/viewer_prg.h"
 
 #include <algorithm>
-#include <array>
 
 #include "commodore/viewer_code.h"
 
@@ -62,6 +61,21 @@ PrgResult MulticolourPrg(std::span<const uint8_t> file, size_t bitmap, size_t sc
   return result;
 }
 
+// The hires viewer's data: bitmap, border, then 0 and one screen byte for
+// every cell, or 1 and a screen byte for each.
+constexpr uint8_t WhiteOnBlack = 0x10;  // 1 bits white, 0 bits black
+PrgResult HiresPrg(std::span<const uint8_t> file, std::span<const uint8_t> cells) {
+  const ViewerProbe probe = ProbeViewerFile(ViewerKind::Hires, file);
+  if (!probe.accepted) return Refused("A hires picture", "8,000 or 8,002", file.size());
+  constexpr uint8_t BlackBorder = 0;
+  PrgResult result{ProgramFile(code::hires::Bytes), {}};
+  AppendLayout(result.bytes, file, probe.offset + hires::Bitmap, BitmapSize);
+  result.bytes.push_back(BlackBorder);
+  result.bytes.push_back(cells.size() == 1 ? 0 : 1);
+  result.bytes.insert(result.bytes.end(), cells.begin(), cells.end());
+  return result;
+}
+
 // A disk name's character for one PC character.
 char DiskCharacter(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
@@ -110,15 +124,12 @@ PrgResult MakeFliViewerPrg(std::span<const uint8_t> fli_file) {
 }
 
 PrgResult MakeHiresViewerPrg(std::span<const uint8_t> hires_file) {
-  const ViewerProbe probe = ProbeViewerFile(ViewerKind::Hires, hires_file);
-  if (!probe.accepted) return Refused("A hires picture", "8,000 or 8,002", hires_file.size());
-  constexpr uint8_t WhiteOnBlack = 0x10;  // 1 bits white, 0 bits black
-  constexpr uint8_t BlackBorder = 0;
-  PrgResult result{ProgramFile(code::hires::Bytes), {}};
-  AppendLayout(result.bytes, hires_file, probe.offset + hires::Bitmap, BitmapSize);
-  result.bytes.push_back(WhiteOnBlack);
-  result.bytes.push_back(BlackBorder);
-  return result;
+  return HiresPrg(hires_file, std::span<const uint8_t>(&WhiteOnBlack, 1));
+}
+
+PrgResult MakeHiresViewerPrg(std::span<const uint8_t> hires_file,
+                             const ScreenMemory& cell_colours) {
+  return HiresPrg(hires_file, cell_colours);
 }
 
 PrgResult MakeViewerPrg(ViewerKind kind, std::span<const uint8_t> file) {

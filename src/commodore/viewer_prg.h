@@ -53,6 +53,10 @@ PrgResult MakeMulticolourViewerPrg(std::span<const uint8_t> koala_file);
 PrgResult MakeArtStudioViewerPrg(std::span<const uint8_t> art_studio_file);
 PrgResult MakeFliViewerPrg(std::span<const uint8_t> fli_file);
 PrgResult MakeHiresViewerPrg(std::span<const uint8_t> hires_file);
+// A hires viewer whose cells have colours of their own: the high four bits
+// of a cell's screen byte colour its 1 bits, the low four its 0 bits.
+PrgResult MakeHiresViewerPrg(std::span<const uint8_t> hires_file,
+                             const ScreenMemory& cell_colours);
 // The viewer for a file of `kind`, as SHOW COMMODORE's entries know them.
 PrgResult MakeViewerPrg(ViewerKind kind, std::span<const uint8_t> file);
 // The viewer for the file Save writes for a conversion of `kind`.

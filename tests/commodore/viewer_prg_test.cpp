@@ -333,12 +333,22 @@ TEST(ViewerPrg, TheVicShowsEachViewersPicture) {
       fli_expected[static_cast<size_t>(y * 320 + x)] = vt::MulticolourPixel(
           fli.bitmap, x, y, fli.background, fli.screens[196 % 8][cell], fli.colour[cell]);
     }
+  // Hires cells of colours of their own: 1 bits the high four bits.
+  ScreenMemory cells{};
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = multicolour.screen[i];
+  vt::Frame hires_coloured = vt::DecodeHires(multicolour.bitmap);
+  for (size_t i = 0; i < hires_coloured.size(); ++i) {
+    const uint8_t screen = cells[static_cast<size_t>(i / 320 / 8 * 40 + i % 320 / 8)];
+    hires_coloured[i] = hires_coloured[i] ? screen >> 4 : screen & 15;
+  }
   struct Case {
     std::string what;
     PrgResult prg;
     vt::Frame expected;
   };
   const Case cases[] = {
+      {"hires in the colours of each cell",
+       MakeHiresViewerPrg(vt::HiresFile(multicolour.bitmap, false), cells), hires_coloured},
       {"multicolour", MakeMulticolourViewerPrg(vt::KoalaFile(multicolour, true)),
        vt::DecodeMulticolour(multicolour)},
       {"hires", MakeHiresViewerPrg(vt::HiresFile(multicolour.bitmap, true)),
@@ -392,6 +402,9 @@ TEST(ViewerPrg, SizesStayWithinTheirDataAndTheCodesAllowance) {
            .bytes.size(),
        koala::Size, 512},
       {"hires", MakeHiresViewerPrg(HiresFile(picture.bitmap)).bytes.size(), hires::Size, 512},
+      {"hires with cell colours",
+       MakeHiresViewerPrg(HiresFile(picture.bitmap), picture.screen).bytes.size(),
+       hires::Size + ScreenMemorySize, 512},
       {"FLI", MakeFliViewerPrg(FliFile(picture.fli_layout)).bytes.size(), 17001, 1536},
   };
   for (const Case& c : cases) {
