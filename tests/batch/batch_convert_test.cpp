@@ -402,6 +402,18 @@ TEST_F(BatchConvertTest, CommodorePicturesBecomeBmpsOfTheViewerFrameAndAWrongSiz
   EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
+TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {
+  std::ofstream(root_ / "one.pic", std::ios::binary) << 'x';
+  std::ofstream(root_ / "two.fli", std::ios::binary) << "xy";
+  const RunResult run = Convert({"one.pic", "two.fli"}, root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "mirvolt-convert: one.pic: Cannot show one.pic: No GFX files selected: 1 byte is no "
+            "size of an Advanced Art Studio picture\n"
+            "mirvolt-convert: two.fli: Cannot show two.fli: No GFX files selected: 2 bytes is no "
+            "size of an FLI picture\n");
+}
+
 TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
   fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
   const struct {
