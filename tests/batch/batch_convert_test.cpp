@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -412,6 +413,22 @@ TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {
             "size of an Advanced Art Studio picture\n"
             "mirvolt-convert: two.fli: Cannot show two.fli: No GFX files selected: 2 bytes is no "
             "size of an FLI picture\n");
+}
+
+TEST_F(BatchConvertTest, AFileSizeLimitRefusesTheOutputAndLeavesNothingBehind) {
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  // The scratch files (8,000 bytes at most) fit under the limit, the Koala
+  // file (10,003 bytes) does not.
+  const RunResult run =
+      Shell("prlimit --fsize=9000: " + Quoted(MIRVOLT_CONVERT_EXE) + " SUNSET.BMP", root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "mirvolt-convert: SUNSET.BMP: Cannot write SUNSET.KOA: File too large\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(root_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"SUNSET.BMP", "logs", "tmp"}));
+  EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
 TEST_F(BatchConvertTest, ExitStatusIsTwoForABadCommandLineAndNothingIsWritten) {
