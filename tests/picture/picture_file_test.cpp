@@ -384,6 +384,41 @@ std::array<int, 4> DrawnBox(int background = 12) {
   return box;
 }
 
+// PlainBmp with the resolution fields set: pixels per metre along the rows
+// and down the columns.
+std::vector<uint8_t> BmpWithResolution(int width, int height, uint32_t across, uint32_t down) {
+  std::vector<uint8_t> bmp = PlainBmp(width, height, {252, 252, 252});
+  testing_bmp::Put32(bmp, 38, across);
+  testing_bmp::Put32(bmp, 42, down);
+  return bmp;
+}
+
+TEST(FitPicture, EveryPictureKeepsAtLeastOneRowAndOneColumn) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bmp;
+    uint8_t mode;
+    std::array<int, 4> box;
+  } cases[] = {
+      {"3000 x 3", PlainBmp(3000, 3, {252, 252, 252}), ModeColour, {18, 143, 337, 143}},
+      {"3000 x 3", PlainBmp(3000, 3, {252, 252, 252}), ModeBlackWhite, {18, 143, 336, 143}},
+      {"3 x 3000", PlainBmp(3, 3000, {252, 252, 252}), ModeColour, {176, 44, 177, 243}},
+      {"3 x 3000", PlainBmp(3, 3000, {252, 252, 252}), ModeBlackWhite, {177, 44, 177, 243}},
+      {"3000 x 3, pixels 16 times as wide", BmpWithResolution(3000, 3, 100, 1600), ModeColour,
+       {18, 143, 337, 143}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(c.mode));
+    testing_bmp::StartMainScreen(c.mode);
+    ASSERT_TRUE(
+        OpenPictureBytes(c.bmp, "LINE.BMP", FitRequest{true, c.mode == ModeBlackWhite ? 1 : 2})
+            .ok());
+    (void)DrawnPanel();
+    EXPECT_EQ(DrawnBox(), c.box);
+  }
+  PictureOrigin = {};
+}
+
 TEST(FitPicture, ALargePictureIsShrunkAndCentred) {
   const std::vector<uint8_t> big = PlainBmp(3000, 2000, {252, 252, 252});
   for (const uint8_t mode : {ModeColour, ModeBlackWhite}) {
