@@ -124,9 +124,14 @@ bool Decode(JpegJob& job, std::string& refusal) {
         ExifOrientation(std::span<const uint8_t>(marker->data, marker->data_length));
     if (orientation != 1) job.shape.orientation = orientation;
   }
-  const bool turned = job.shape.orientation >= 5;
-  job.shape.shown_width = turned ? height : width;
-  job.shape.shown_height = turned ? width : height;
+  job.shape.width = width;
+  job.shape.height = height;
+  // JFIF states the pixel shape also without a unit.
+  if (job.info.saw_JFIF_marker) {
+    job.shape.density_x = job.info.X_density;
+    job.shape.density_y = job.info.Y_density;
+  }
+  SetShownSize(job.shape);
   const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
   job.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   job.info.scale_num = 1;

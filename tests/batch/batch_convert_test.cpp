@@ -403,6 +403,18 @@ TEST_F(BatchConvertTest, CommodorePicturesBecomeBmpsOfTheViewerFrameAndAWrongSiz
   EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
+TEST_F(BatchConvertTest, AMulticolourPictureMadeAPcPictureFitsAsItShowsUnfitted) {
+  // The 160 x 200 BMP of a multicolour picture says its pixels are twice as
+  // wide as high: fitted, it fills the panel as it does at its own size, so
+  // both conversions of it are the same.
+  fs::copy_file(Source / "samples/SUNSET.KOA", root_ / "SUNSET.KOA");
+  for (const char* folder : {"pc", "plain", "fitted"}) fs::create_directory(root_ / folder);
+  ASSERT_EQ(Convert({"-q", "-o", "pc", "SUNSET.KOA"}, root_).exit_code, 0);
+  ASSERT_EQ(Convert({"-q", "-o", "plain", "pc/SUNSET.BMP"}, root_).exit_code, 0);
+  ASSERT_EQ(Convert({"-q", "--fit", "-o", "fitted", "pc/SUNSET.BMP"}, root_).exit_code, 0);
+  EXPECT_EQ(ReadAll(root_ / "fitted/SUNSET.KOA"), ReadAll(root_ / "plain/SUNSET.KOA"));
+}
+
 TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {
   std::ofstream(root_ / "one.pic", std::ios::binary) << 'x';
   std::ofstream(root_ / "two.fli", std::ios::binary) << "xy";

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,9 +19,12 @@
 #include "picture/jpeg_reader.h"
 #include "picture/original_panel.h"
 #include "picture/panel_source.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string Fixtures = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/pictures/";
 
@@ -417,6 +421,53 @@ TEST(FitPicture, EveryPictureKeepsAtLeastOneRowAndOneColumn) {
     EXPECT_EQ(DrawnBox(), c.box);
   }
   PictureOrigin = {};
+}
+
+TEST(FitPicture, ThePixelShapeAPictureStatesIsHonoured) {
+  // Made by ImageMagick, which writes the shape as PNG pHYs and JFIF
+  // densities.
+  const fs::path folder = test_support::MakeTempFolder("mirvolt-shape");
+  const std::string png = (folder / "wide.png").string(), jpeg = (folder / "wide.jpg").string();
+  const std::string command =
+      "convert -size 160x200 xc:white -units PixelsPerCentimeter -density 14.17x28.35 '" + png +
+      "' && convert -size 160x200 xc:white -units PixelsPerInch -density 36x72 '" + jpeg + "'";
+  const bool image_magick = std::system(command.c_str()) == 0;
+
+  // The whole panel, or the middle half for a picture of square pixels.
+  constexpr std::array<int, 4> Whole = {18, 44, 337, 243}, Half = {98, 44, 257, 243};
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* name;
+    std::array<int, 4> box;
+  } cases[] = {
+      // As Conv. to PC writes a multicolour picture.
+      {"BMP, pixels twice as wide", BmpWithResolution(160, 200, 1417, 2835), "W.BMP", Whole},
+      {"BMP, no resolution", BmpWithResolution(160, 200, 0, 0), "W.BMP", Half},
+      {"BMP, square pixels", BmpWithResolution(160, 200, 2835, 2835), "W.BMP", Half},
+      {"BMP, pixels twice as high", BmpWithResolution(320, 100, 2835, 1417), "H.BMP", Whole},
+      {"BMP, a stray shape", BmpWithResolution(160, 200, 1, 100), "W.BMP", Half},
+      {"PNG, pixels twice as wide", ReadBytes(png), "wide.png", Whole},
+      {"JPEG, pixels twice as wide", ReadBytes(jpeg), "wide.jpg", Whole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.bytes.empty()) {
+      EXPECT_FALSE(image_magick) << "ImageMagick wrote no file";
+      continue;
+    }
+    testing_bmp::StartMainScreen();
+    ASSERT_TRUE(OpenPictureBytes(c.bytes, c.name, FitRequest{true, 2}).ok());
+    (void)DrawnPanel();
+    EXPECT_EQ(DrawnBox(), c.box);
+    // Unfitted, the stated shape changes nothing.
+    testing_bmp::StartMainScreen();
+    ASSERT_TRUE(OpenPictureBytes(c.bytes, c.name, {}).ok());
+    (void)DrawnPanel();
+    EXPECT_EQ(DrawnBox()[0], 18);
+  }
+  PictureOrigin = {};
+  test_support::RemoveTempFolder(folder);
 }
 
 TEST(FitPicture, ALargePictureIsShrunkAndCentred) {
