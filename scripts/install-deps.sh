@@ -13,6 +13,8 @@ packages=(
   # Real writers of the BMP fixtures, and a second reader of the BMPs the
   # program writes.
   imagemagick netpbm
+  # cjpeg, the writer of JPEG pictures too large to keep as fixtures.
+  libjpeg-turbo-progs
   # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils groff man-db
 )

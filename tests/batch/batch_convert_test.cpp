@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../ui/ui_test_support.h"
+#include "support/flat_jpeg.h"
 #include "picture/bmp_reader.h"
 
 namespace mirvolt {
@@ -413,6 +414,22 @@ TEST_F(BatchConvertTest, AMulticolourPictureMadeAPcPictureFitsAsItShowsUnfitted)
   ASSERT_EQ(Convert({"-q", "-o", "plain", "pc/SUNSET.BMP"}, root_).exit_code, 0);
   ASSERT_EQ(Convert({"-q", "--fit", "-o", "fitted", "pc/SUNSET.BMP"}, root_).exit_code, 0);
   EXPECT_EQ(ReadAll(root_ / "fitted/SUNSET.KOA"), ReadAll(root_ / "plain/SUNSET.KOA"));
+}
+
+TEST_F(BatchConvertTest, AJpegThatNeedsMoreMemoryThanThereIsIsRefusedInPlainWords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  if (!test_support::HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+  ASSERT_TRUE(test_support::WriteFlatJpeg(root_ / "big.jpg", 10000, 10000,
+                                          "-progressive -sample 1x1", 40, 160, 40));
+  // 400 MB of address space: less than the picture's 600 MB of coefficients.
+  const RunResult run =
+      Shell("prlimit --as=400000000: " + Quoted(MIRVOLT_CONVERT_EXE) + " big.jpg", root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "mirvolt-convert: big.jpg: Cannot load big.jpg: JPEG: not enough memory to read this "
+            "10000 x 10000 picture (progressive)\n");
 }
 
 TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {

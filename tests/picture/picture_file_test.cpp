@@ -19,6 +19,7 @@
 #include "picture/jpeg_reader.h"
 #include "picture/original_panel.h"
 #include "picture/panel_source.h"
+#include "support/flat_jpeg.h"
 #include "support/temp_folder.h"
 
 namespace mirvolt {
@@ -240,6 +241,28 @@ TEST(OtherPictureKinds, APictureOverOneHundredMegapixelsIsRefusedBeforeDecoding)
   EXPECT_EQ(CheckPictureSize("JPEG", 10001, 10000).error,
             "JPEG: 10001 x 10000 is over the limit of 100 megapixels");
   EXPECT_TRUE(CheckPictureSize("JPEG", 10000, 10000).ok());
+}
+
+TEST(OtherPictureKinds, AProgressiveJpegOfOneHundredMegapixelsAtFullResolutionIsRead) {
+  // Progressive files keep every coefficient of the picture while they are
+  // decoded: 600 MB for this one, whether it is fitted or not.
+  if (!test_support::HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+  const fs::path folder = test_support::MakeTempFolder("mirvolt-big-jpeg");
+  const std::string path = (folder / "big.jpg").string();
+  ASSERT_TRUE(
+      test_support::WriteFlatJpeg(path, 10000, 10000, "-progressive -sample 1x1", 40, 160, 40));
+  for (const FitRequest request : {FitRequest{}, FitRequest{true, 2}}) {
+    SCOPED_TRACE(request.fit ? "fitted" : "as it is");
+    testing_bmp::StartMainScreen();
+    const BmpResult opened = OpenPictureFile(path, request);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    EXPECT_EQ(BmpInfo.width, request.fit ? 100 : 10000);
+    (void)DrawnPanel();
+    const uint8_t green = MatchColour({10, 40, 10}, ModeColour, App.DisplayPalette);
+    EXPECT_EQ(GetPixel(177, 143), green);
+  }
+  PictureOrigin = {};
+  test_support::RemoveTempFolder(folder);
 }
 
 TEST(OtherPictureKinds, AFileIsReadByWhatItHoldsUnlessItsNameEndsInBmp) {
