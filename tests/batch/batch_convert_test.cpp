@@ -432,6 +432,23 @@ TEST_F(BatchConvertTest, AJpegThatNeedsMoreMemoryThanThereIsIsRefusedInPlainWord
             "10000 x 10000 picture (progressive)\n");
 }
 
+TEST_F(BatchConvertTest, AFullScratchFolderIsSaidToBeFullAndWhereItIs) {
+  // A file system of 4 KB of its own as TMPDIR, in a mount namespace of the
+  // run's own: the 10,000 bytes of scratch files do not fit.
+  if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace of our own here";
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  const RunResult run = Shell("unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs \"$TMPDIR\" && exec " +
+                                  std::string(MIRVOLT_CONVERT_EXE) + " SUNSET.BMP'",
+                              root_);
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string start =
+      "mirvolt-convert: SUNSET.BMP: The scratch folder is full: " + tmp_.string() + "/mirvolt-";
+  const std::string end = " has no space left (TMPDIR names another place)\n";
+  EXPECT_TRUE(run.err.starts_with(start) && run.err.ends_with(end)) << run.err;
+  EXPECT_EQ(run.err.size(), start.size() + 6 + end.size()) << run.err;
+}
+
 TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {
   std::ofstream(root_ / "one.pic", std::ios::binary) << 'x';
   std::ofstream(root_ / "two.fli", std::ios::binary) << "xy";
