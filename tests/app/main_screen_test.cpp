@@ -595,6 +595,64 @@ TEST_F(MainScreenTest, APictureThatCannotBeShownIsNamedWithTheReason) {
   }
 }
 
+TEST_F(MainScreenTest, APictureThatCannotBeOpenedLeavesThePictureShownAsItWas) {
+  Write("GOOD.BMP", Plain(White, 32, 20));
+  std::ofstream(folder_ / "TEXT.BMP") << "plain text, no picture";
+  std::ofstream(folder_ / "fake.png") << "plain text, no picture";
+  std::ofstream(folder_ / "fake.jpg", std::ios::binary) << "\xFF\xD8\xFF\xE0 and no more";
+  std::ofstream(folder_ / "EMPTY.BMP");
+  StartScreen();
+  Click(ConvertX, ConvertY);
+  OpenChosenPicture("GOOD", "GOOD.BMP");
+  ASSERT_EQ(App.ConvertedFormat, FormatMultiColour);
+  const Framebuffer before = Screen();
+
+  const struct {
+    const char* name;
+    const char* file_name;
+  } cases[] = {{"TEXT", "TEXT.BMP"},
+               {"fake", "fake.png"},
+               {"fake", "fake.jpg"},
+               {"EMPTY", "EMPTY.BMP"},
+               {"GONE", "GONE.BMP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file_name);
+    std::vector<std::string> shown;
+    Restart({step::Call([&] { shown = box_test::BoxLines(); }), step::Key(KeyEscape)});
+    OpenChosenPicture(c.name, c.file_name);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::string("Cannot load ") + c.file_name);
+    EXPECT_EQ(App.PictureName, "GOOD");
+    EXPECT_EQ(App.PictureFileName, "GOOD.BMP");
+    EXPECT_EQ(App.ConvertedFormat, FormatMultiColour);
+    EXPECT_TRUE(Screen().pixels == before.pixels) << "both panels and the name as they were";
+    EXPECT_TRUE(MouseVisible());
+  }
+  // The picture kept is still the one a change of mode reads again.
+  Write("GOOD.BMP", Plain(Black, 32, 20));
+  Click(GreyScaleX, GreyScaleY);
+  EXPECT_EQ(App.PictureName, "GOOD");
+  EXPECT_EQ(PixelsOtherThan(18, 224, 81, 243, 0), 0);
+}
+
+TEST_F(MainScreenTest, OpenThroughTheMenuKeepsThePictureWhenTheNewOneIsDamaged) {
+  std::ofstream(folder_ / "A.BMP") << "plain text, no picture";
+  Write("GOOD.BMP", Plain(White, 32, 20));
+  bool kept = false;
+  std::vector<std::string> shown;
+  // Open the second name, GOOD; then the first, A, which is no picture.
+  RunLoop(Join({Type('m'), Type(KeyEnter), TypeExtended(KeyDown), Type(KeyEnter), Type('m'),
+                Type(KeyEnter), Type(KeyEnter), {step::Call([&] { shown = box_test::BoxLines(); })},
+                Type(KeyEscape), {step::Call([&] {
+                  kept = PixelsOtherThan(18, 224, 81, 243, 1) == 0 &&
+                         TextAt(LabelX, LabelY, "BMP name: GOOD", LabelColour);
+                })}}));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "Cannot load A.BMP");
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(App.PictureName, "GOOD");
+}
+
 TEST_F(MainScreenTest, MessageBoxTextsAreCutAndLongReasonsBroken) {
   EXPECT_EQ(PrintableText("ab\x01z\xFF", 43), "ab?z?");
   EXPECT_EQ(PrintableText(std::string(50, 'x'), 43), std::string(43, 'x'));
