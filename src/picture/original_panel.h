@@ -52,7 +52,7 @@ void DrawOriginalPanel(const PixelBuffer& pixels);
 void DrawPanelPixels(const PixelBuffer& pixels);
 
 // Clears the label area and writes "BMP name: " + name, cut where the area
-// ends; a byte without a glyph is written as "?".
+// ends; a character without a glyph is written as "?".
 void DrawPictureLabel(std::string_view name);
 // Clears the label area, so that no name shows.
 void ClearPictureLabel();
