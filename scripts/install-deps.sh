@@ -15,6 +15,8 @@ packages=(
   # Real writers of the BMP fixtures, and a second reader of the BMPs the
   # program writes.
   imagemagick netpbm
+  # cjpeg, the writer of JPEG pictures too large to keep as fixtures.
+  libjpeg-turbo-progs
   # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils groff man-db
   # Two readers of the D64 disk images the converter writes, and an

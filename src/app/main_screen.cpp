@@ -331,16 +331,38 @@ void ClearPanels() {
   Bar(ConvertedClearLeft, ConvertedClearTop, ConvertedClearRight, ConvertedClearBottom);
 }
 
-ConversionResult DrawPicture() {
-  ClearPanels();
+namespace {
+
+constexpr bool KeepShownOnFailure = true;
+
+// Reads App.PictureName whole, and only then clears both panels and draws
+// it, so that a picture that cannot be read can leave the screen as it was.
+ConversionResult ReadAndDrawPicture(bool keep_shown_on_failure) {
+  PixelBuffer pixels;
   BmpResult result = OpenBmpPicture();
-  if (result.ok()) {
-    BuildColourMap();
-    result = DrawOriginalPanel();
+  if (result.ok()) result = ReadBmpPixelData(pixels);
+  CloseBmpPicture();
+  if (!result.ok()) {
+    if (!keep_shown_on_failure) ClearPanels();
+    return {"Cannot load " + PictureFilePath(), result.error};
   }
-  if (result.ok()) return {};
-  return {"Cannot load " + PictureFilePath(), result.error};
+  ClearPanels();
+  BuildColourMap();
+  DrawOriginalPanel(pixels);
+  return {};
 }
+
+// After a picture was drawn into the cleared panel: it converts when due.
+void ConvertNewPicture() {
+  App.ConvertedFormat = FormatRedo;
+  // The panel was cleared, so this draws the markers on the new picture.
+  if (App.FliMarkersShown) ToggleFliMarkers();
+  DispatchConversion();
+}
+
+}  // namespace
+
+ConversionResult DrawPicture() { return ReadAndDrawPicture(!KeepShownOnFailure); }
 
 void LoadPicture() {
   const ConversionResult loaded = DrawPicture();
@@ -348,20 +370,34 @@ void LoadPicture() {
   // shown.
   ShowMouse();
   if (!loaded.ok()) ForgetPicture(loaded);
-  App.ConvertedFormat = FormatRedo;
-  // The panel was cleared, so this draws the markers on the new picture.
-  if (App.FliMarkersShown) ToggleFliMarkers();
-  DispatchConversion();
+  ConvertNewPicture();
 }
 
 void OpenPicture() {
   std::string name = SelectFile({"*.BMP", "*.PNG", "*.JPG", "*.JPEG", "*.GIF"});
   if (name == NoName) return;
-  App.PictureName = std::move(name);
   // The whole name finds the file again when the picture is reread.
-  App.PictureFileName = SelectedFileName();
+  OpenChosenPicture(std::move(name), SelectedFileName());
+}
+
+void OpenChosenPicture(std::string name, std::string file_name) {
+  const std::string shown_name = App.PictureName, shown_file_name = App.PictureFileName;
+  const PanelOrigin shown_origin = PictureOrigin;
+  App.PictureName = std::move(name);
+  App.PictureFileName = std::move(file_name);
   HideMouse();
-  LoadPicture();
+  const ConversionResult loaded = ReadAndDrawPicture(KeepShownOnFailure);
+  ShowMouse();
+  if (!loaded.ok()) {
+    // The picture that was shown stays, with its panels, its name and its
+    // conversion; the box says why the new one could not be loaded.
+    App.PictureName = shown_name;
+    App.PictureFileName = shown_file_name;
+    PictureOrigin = shown_origin;
+    ShowFileMessage(loaded.heading, loaded.error);
+    return;
+  }
+  ConvertNewPicture();
 }
 
 void RefitPicture() {

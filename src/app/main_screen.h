@@ -67,11 +67,17 @@ void ClearPanels();
 // Loads App.PictureName into the original panel under the current mode and
 // converts it when conversion is on. A picture that cannot be read or is
 // refused is named in a message box with the reason; the program goes on
-// with no picture loaded.
+// with no picture loaded. Used when the settings call for the picture to
+// be read again.
 void LoadPicture();
 // FILE PC, "Open": lets the user choose a BMP, PNG, JPEG or GIF and loads
 // it.
 void OpenPicture();
+// Loads the picture chosen as `name` (its whole file name `file_name`) as
+// LoadPicture does, except that a picture that cannot be read or is refused
+// leaves the picture shown before as it was: its panels, its name and its
+// conversion; the message box says why.
+void OpenChosenPicture(std::string name, std::string file_name);
 // Loads the picture again after "Fit picture" was switched, so that it is
 // placed the new way (and converted again when conversion is on).
 void RefitPicture();

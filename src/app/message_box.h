@@ -23,22 +23,27 @@ constexpr int MessageLineSpacing = 15;
 // Characters of the built-in font that fit between the inner panel's edges
 // with a margin of 8 pixels on each side.
 constexpr size_t MessageLineLength = 43;
-constexpr size_t MessageMaxLines = 3;
+// The box then reaches row 170 at most, well above the converted panel's
+// middle.
+constexpr size_t MessageMaxLines = 6;
 
-// Shows the lines (at most MessageMaxLines; each cut to MessageLineLength
-// and centred), waits for a key or a click and puts the screen back. The
-// event that closed the box stays in EventState. Hides the pointer while
-// drawing and shows it for the wait.
-void ShowMessageBox(std::span<const std::string> lines);
+// Shows the texts, each from a new line, broken at spaces into centred
+// lines of at most MessageLineLength characters: after the end of a phrase
+// (":", ",", ";", ".") where that leaves the line at least half full, else
+// at the last space that fits; only a word longer than a line is broken
+// within it. Text that needs more than MessageMaxLines lines loses the
+// middle of its longest word to "...", so that the end of a long name and
+// what follows it always show. Waits for a key or a click and puts the
+// screen back. The event that closed the box stays in EventState. Hides the
+// pointer while drawing and shows it for the wait.
+void ShowMessageBox(std::span<const std::string> texts);
 
 // The box for a file that could not be used: the heading that names it
-// ("Cannot load SUNSET.BMP") on the first line, the reason (the system's
-// message or the reader's sentence) below, broken at a space onto a second
-// line when it is long.
+// ("Cannot load SUNSET.BMP"), then the reason (the system's message or the
+// reader's sentence) from the next line.
 void ShowFileMessage(std::string_view heading, std::string_view reason);
 
-// The box for one sentence, broken at spaces onto as many lines as it needs
-// (at most MessageMaxLines).
+// The box for one sentence.
 void ShowMessageText(std::string_view text);
 
 }  // namespace mirvolt

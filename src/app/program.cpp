@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <algorithm>
+#include <csignal>
 #include <string_view>
 
 #include "platform/devices.h"
@@ -43,6 +44,9 @@ void StartupSlide(const std::vector<std::string>& lines) {
 }
 
 int RunProgram(Backend& backend, const ProgramConsole& console) {
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG and
+  // is reported like a full disk, instead of ending the program mid-work.
+  std::signal(SIGXFSZ, SIG_IGN);
   SetBackend(&backend);
   ResetDevices();
   ResetEventState();

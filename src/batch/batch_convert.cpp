@@ -79,13 +79,13 @@ struct CommodoreShow {
   InputKind kind;
   uint16_t choice;
   ViewerOutcome (*show)(std::string_view file_name);
-  std::string_view what;  // for the refusal
+  std::string_view what;  // for the refusal, with its article
 };
 constexpr CommodoreShow CommodoreShows[] = {
-    {InputKind::Koala, ChoiceKoala, ShowKoalaFile, "Koala"},
-    {InputKind::ArtStudio, ChoiceArtStudio, ShowArtStudioFile, "Advanced Art Studio"},
-    {InputKind::Fli, ChoiceFli, ShowFliFile, "FLI"},
-    {InputKind::Hires, ChoiceHires, ShowHiresFile, "hires"},
+    {InputKind::Koala, ChoiceKoala, ShowKoalaFile, "a Koala"},
+    {InputKind::ArtStudio, ChoiceArtStudio, ShowArtStudioFile, "an Advanced Art Studio"},
+    {InputKind::Fli, ChoiceFli, ShowFliFile, "an FLI"},
+    {InputKind::Hires, ChoiceHires, ShowHiresFile, "a hires"},
 };
 
 // The Commodore picture of `job`, shown by the viewer as its SHOW COMMODORE
@@ -110,8 +110,10 @@ PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
     result = {{},
               heading,
               "No GFX files selected: " +
-                  (error ? std::string("its size") : std::to_string(size) + " bytes") +
-                  " is no size of a " + std::string(show->what) + " picture"};
+                  (error        ? std::string("its size")
+                   : size == 1 ? std::string("1 byte")
+                               : std::to_string(size) + " bytes") +
+                  " is no size of " + std::string(show->what) + " picture"};
   } else {
     result.bytes = ViewerPictureBmp(show->choice);
     if (result.bytes.empty()) result = {{}, heading, "the viewer showed no picture"};

@@ -1,5 +1,6 @@
 #include "convert/conversion_output.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -35,6 +36,11 @@ ConversionResult ScratchFileWriter::Finish(std::initializer_list<FileBlock> bloc
     if (error == 0) error = close_error;
   }
   if (error == 0) return {};
+  // The scratch file's name means nothing to the user; where there is no
+  // room does.
+  if (error == ENOSPC || error == EDQUOT)
+    return ConversionResult{"The scratch folder is full",
+                            ScratchFolder() + " has no space left (TMPDIR names another place)"};
   return ConversionResult{"Cannot write " + name_, FileErrorMessage(error)};
 }
 

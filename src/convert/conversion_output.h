@@ -22,7 +22,8 @@ constexpr int PanelTop = PanelBottom - PanelRows + 1;  // 44
 constexpr int ConvertedDrop = 216;
 
 // The outcome of a conversion. A conversion whose scratch files could not be
-// written whole names the file and gives the system's message.
+// written whole names the file and gives the system's message, or, when
+// the disk is full, says so of the scratch folder and names it.
 struct ConversionResult {
   std::string heading;  // "Cannot write FBits.tmp"
   std::string error;    // the reason; empty when the conversion went well

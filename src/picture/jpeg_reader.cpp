@@ -12,9 +12,13 @@ namespace mirvolt {
 namespace {
 
 constexpr size_t InputChunk = 64 * 1024;
-// Progressive pictures keep all their coefficients while they are decoded;
-// beyond this the library refuses with its own reason.
-constexpr long DecoderMemoryLimit = 384L * 1024 * 1024;
+// Progressive pictures keep all their coefficients while they are decoded,
+// two bytes for each pixel of each colour component: what the largest
+// picture within the limits needs (four components at full resolution, as
+// CMYK has), and room for the library's other buffers.
+constexpr long MaxFullComponents = 4;
+constexpr long DecoderMemoryLimit =
+    MaxPicturePixels * MaxFullComponents * 2 + 64L * 1024 * 1024;
 constexpr int ExifOrientationTag = 0x0112;
 
 struct ErrorManager {
@@ -104,6 +108,15 @@ unsigned ReductionFor(const JpegJob& job) {
 // Runs libjpeg; false after libjpeg gave up, with job.message set.
 bool Decode(JpegJob& job, std::string& refusal) {
   if (setjmp(job.errors.jump)) {
+    const int code = job.info.err->msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) {
+      // The library's words ("Backing store not supported", "Insufficient
+      // memory (case 4)") say nothing to a user.
+      std::snprintf(job.message, sizeof job.message,
+                    "not enough memory to read this %u x %u picture%s", job.info.image_width,
+                    job.info.image_height, job.info.progressive_mode ? " (progressive)" : "");
+      return false;
+    }
     (*job.info.err->format_message)(reinterpret_cast<j_common_ptr>(&job.info), job.message);
     return false;
   }
@@ -124,9 +137,14 @@ bool Decode(JpegJob& job, std::string& refusal) {
         ExifOrientation(std::span<const uint8_t>(marker->data, marker->data_length));
     if (orientation != 1) job.shape.orientation = orientation;
   }
-  const bool turned = job.shape.orientation >= 5;
-  job.shape.shown_width = turned ? height : width;
-  job.shape.shown_height = turned ? width : height;
+  job.shape.width = width;
+  job.shape.height = height;
+  // JFIF states the pixel shape also without a unit.
+  if (job.info.saw_JFIF_marker) {
+    job.shape.density_x = job.info.X_density;
+    job.shape.density_y = job.info.Y_density;
+  }
+  SetShownSize(job.shape);
   const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
   job.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   job.info.scale_num = 1;

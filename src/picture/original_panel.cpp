@@ -84,11 +84,15 @@ BmpResult DrawOriginalPanel() {
   const BmpResult result = ReadBmpPixelData(pixels);
   CloseBmpPicture();
   if (!result.ok()) return result;
+  DrawOriginalPanel(pixels);
+  return result;
+}
+
+void DrawOriginalPanel(const PixelBuffer& pixels) {
   HideMouse();
   DrawPanelPixels(pixels);
   DrawPictureLabel(App.PictureName);
   ShowMouse();
-  return result;
 }
 
 void ClearPictureLabel() {

@@ -43,6 +43,8 @@ constexpr int LabelShadowColour = 11;
 // When the pixel data cannot be read nothing is drawn and the system's
 // message comes back.
 BmpResult DrawOriginalPanel();
+// The same for pixel data already read: draws it and the label.
+void DrawOriginalPanel(const PixelBuffer& pixels);
 
 // The drawing alone: the rows of `pixels` as BmpInfo describes them. Every
 // picture is two screen pixels per picture pixel wide, except in "Black &
@@ -50,7 +52,7 @@ BmpResult DrawOriginalPanel();
 void DrawPanelPixels(const PixelBuffer& pixels);
 
 // Clears the label area and writes "BMP name: " + name, cut where the area
-// ends; a byte without a glyph is written as "?".
+// ends; a character without a glyph is written as "?".
 void DrawPictureLabel(std::string_view name);
 // Clears the label area, so that no name shows.
 void ClearPictureLabel();

@@ -84,6 +84,20 @@ FittedSize FitToPanel(int64_t width, int64_t height, int pixel_width) {
   return FittedSize{static_cast<int>(picture_width), static_cast<int>(drawn_height)};
 }
 
+void SetShownSize(SourceShape& shape) {
+  int64_t width = shape.width, height = shape.height;
+  const int64_t dx = shape.density_x, dy = shape.density_y;
+  if (dx > 0 && dy > 0 && dx <= dy * MaxPixelShape && dy <= dx * MaxPixelShape) {
+    // Fewer pixels per unit along the rows than down the columns: each
+    // pixel is wider than high, and the picture is seen wider.
+    if (dy > dx) width = std::max<int64_t>(1, RoundedQuotient(width * dy, dx));
+    if (dx > dy) height = std::max<int64_t>(1, RoundedQuotient(height * dx, dy));
+  }
+  const bool turned = shape.orientation >= 5;
+  shape.shown_width = turned ? height : width;
+  shape.shown_height = turned ? width : height;
+}
+
 BmpResult CheckPictureSize(const std::string& format, int64_t width, int64_t height) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width <= 0 || height <= 0) return BmpResult{format + ": empty picture " + size, 0};
@@ -146,10 +160,7 @@ BmpResult PictureBuilder::Start(const std::string& format, SourceShape shape) {
   // A colour table of no entries would make the BMP form read 256.
   if (shape.paletted && shape.palette.empty()) shape.palette.push_back(Rgb8{});
   if (shape.orientation < 1 || shape.orientation > 8) shape.orientation = 1;
-  if (shape.shown_width <= 0 || shape.shown_height <= 0) {
-    shape.shown_width = shape.orientation >= 5 ? shape.height : shape.width;
-    shape.shown_height = shape.orientation >= 5 ? shape.width : shape.height;
-  }
+  if (shape.shown_width <= 0 || shape.shown_height <= 0) SetShownSize(shape);
   shape_ = std::move(shape);
   const bool turned = shape_.orientation >= 5;
   const int64_t seen_width = turned ? shape_.height : shape_.width;

@@ -69,9 +69,22 @@ struct SourceShape {
   int64_t shown_height = 0;
   // 1 as the rows lie; 2 to 8 as an EXIF orientation tag names them.
   int orientation = 1;
+  // The pixel shape the file states: its pixels per unit along the stored
+  // rows and down the stored columns, in any unit the two share; 0 when it
+  // states none. A multicolour picture written as a PC picture says its
+  // pixels are twice as wide as high this way.
+  int64_t density_x = 0;
+  int64_t density_y = 0;
   bool paletted = false;
   std::vector<Rgb8> palette;  // at most 256 entries
 };
+
+// Sets shown_width and shown_height from `width` and `height`: widened or
+// heightened by the stated pixel shape, then turned by the orientation. A
+// shape more than MaxPixelShape times wider than high, or higher than wide,
+// is taken for a stray value and the pixels for square.
+constexpr int64_t MaxPixelShape = 16;
+void SetShownSize(SourceShape& shape);
 
 // Refuses a picture too large to be read, with a sentence naming `format`.
 BmpResult CheckPictureSize(const std::string& format, int64_t width, int64_t height);

@@ -90,6 +90,8 @@ BmpResult FitOpenBmp(FitRequest request) {
   SourceShape shape;
   shape.width = width;
   shape.height = height;
+  shape.density_x = BmpInfo.horizontalResolution;
+  shape.density_y = BmpInfo.verticalResolution;
   shape.paletted = bits <= 8;
   if (shape.paletted) {
     for (uint32_t i = 0; i < std::max<uint32_t>(BmpPaletteCount, 1); ++i) {

@@ -67,6 +67,12 @@ bool Decode(PngJob& job, std::string& refusal) {
   job.shape.width = width;
   job.shape.height = height;
   job.shape.paletted = paletted;
+  // pHYs states the pixel shape also when its unit is unknown.
+  png_uint_32 density_x = 0, density_y = 0;
+  if (png_get_pHYs(job.png, job.info, &density_x, &density_y, nullptr) != 0) {
+    job.shape.density_x = density_x;
+    job.shape.density_y = density_y;
+  }
   if (paletted) {
     png_colorp colours = nullptr;
     int count = 0;

@@ -107,8 +107,11 @@ void PutPixelRow(int x, int y, std::span<const uint8_t> colours);
 // untouched. Codes without a glyph draw nothing but still take 8 pixels.
 void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
-// `text` as the built-in font can write it: every byte without a glyph
-// becomes "?", and the text is cut after `max_length` characters.
+// `text`, read as UTF-8, as the built-in font can write it: one code of the
+// font for each character, the character itself where the font has it (the
+// printable ASCII characters and the common accented letters, at their PC
+// code page 437 codes), else "?"; a byte that starts no well-formed
+// character is one "?" of its own. Cut after `max_length` characters.
 std::string PrintableText(std::string_view text, size_t max_length);
 // The 8 rows of the built-in font's glyph for a character (bit 7 leftmost).
 std::array<uint8_t, 8> BuiltInGlyph(unsigned char code);

@@ -35,6 +35,8 @@ void CreateScratchFolder() {
   folder = buffer.data();
 }
 
+const std::string& ScratchFolder() { return folder; }
+
 std::string ScratchPath(std::string_view name) {
   return ResolvePath(folder + "/" + std::string(name));
 }

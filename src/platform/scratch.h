@@ -11,6 +11,8 @@ namespace mirvolt {
 
 // Makes the folder; raises a fatal error when it cannot be made.
 void CreateScratchFolder();
+// The folder itself, to name it to the user; empty before it is made.
+const std::string& ScratchFolder();
 // The path of a scratch file, its name resolved without regard to case.
 std::string ScratchPath(std::string_view name);
 // Creates or truncates the scratch file, closes it and deletes it, so that a

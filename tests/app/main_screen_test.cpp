@@ -18,6 +18,7 @@
 #include "app/message_box.h"
 #include "app/program.h"
 #include "main_loop_test_support.h"
+#include "message_box_test_support.h"
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "platform/devices.h"
@@ -562,8 +563,16 @@ TEST_F(MainScreenTest, APictureThatCannotBeShownIsNamedWithTheReason) {
 
     Load("GOOD");
     ASSERT_EQ(App.PictureName, "GOOD");
-    bool heading = false, reason_shown = false;
-    const std::string expected_heading = PrintableText("Cannot load " + name + ".BMP", 43);
+    // The heading names the whole file: a name too long for a line goes on
+    // on the next ones.
+    std::vector<std::string> expected;
+    const std::string heading = "Cannot load " + PrintableText(name, name.size()) + ".BMP";
+    if (heading.size() <= 43) {
+      expected.push_back(heading);
+    } else {
+      expected.push_back("Cannot load");
+      for (size_t at = 12; at < heading.size(); at += 43) expected.push_back(heading.substr(at, 43));
+    }
     // A reason too long for one line goes on after its last space that fits.
     std::string line1 = reason.error, line2;
     if (line1.size() > 43) {
@@ -571,22 +580,77 @@ TEST_F(MainScreenTest, APictureThatCannotBeShownIsNamedWithTheReason) {
       line2 = line1.substr(space + 1);
       line1.resize(space);
     }
-    Restart({step::Call([&] {
-               heading = TextAt(245 - 4 * static_cast<int>(expected_heading.size()), 68,
-                                expected_heading, 1);
-               reason_shown = TextAt(245 - 4 * static_cast<int>(line1.size()), 83, line1, 1) &&
-                              TextAt(245 - 4 * static_cast<int>(line2.size()), 98, line2, 1);
-             }),
-             step::Press(5, 470), step::Pause(ui_test::SettleMs), step::Release(5, 470)});
+    expected.push_back(line1);
+    if (!line2.empty()) expected.push_back(line2);
+    std::vector<std::string> shown;
+    Restart({step::Call([&] { shown = box_test::BoxLines(); }), step::Press(5, 470),
+             step::Pause(ui_test::SettleMs), step::Release(5, 470)});
     Load(name);
-    EXPECT_TRUE(heading) << expected_heading;
-    EXPECT_TRUE(reason_shown) << reason.error;
+    EXPECT_EQ(shown, expected);
     EXPECT_EQ(App.PictureName, NoName);
     EXPECT_TRUE(OriginalPanelEmpty());
     EXPECT_EQ(PixelsOtherThan(LabelX, LabelY, LabelClearRight, LabelClearBottom, Background), 0);
     EXPECT_EQ(GetPixel(100, 60), Background) << "box gone";
     EXPECT_TRUE(WindowSave.block.empty());
   }
+}
+
+TEST_F(MainScreenTest, APictureThatCannotBeOpenedLeavesThePictureShownAsItWas) {
+  Write("GOOD.BMP", Plain(White, 32, 20));
+  std::ofstream(folder_ / "TEXT.BMP") << "plain text, no picture";
+  std::ofstream(folder_ / "fake.png") << "plain text, no picture";
+  std::ofstream(folder_ / "fake.jpg", std::ios::binary) << "\xFF\xD8\xFF\xE0 and no more";
+  std::ofstream(folder_ / "EMPTY.BMP");
+  StartScreen();
+  Click(ConvertX, ConvertY);
+  OpenChosenPicture("GOOD", "GOOD.BMP");
+  ASSERT_EQ(App.ConvertedFormat, FormatMultiColour);
+  const Framebuffer before = Screen();
+
+  const struct {
+    const char* name;
+    const char* file_name;
+  } cases[] = {{"TEXT", "TEXT.BMP"},
+               {"fake", "fake.png"},
+               {"fake", "fake.jpg"},
+               {"EMPTY", "EMPTY.BMP"},
+               {"GONE", "GONE.BMP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file_name);
+    std::vector<std::string> shown;
+    Restart({step::Call([&] { shown = box_test::BoxLines(); }), step::Key(KeyEscape)});
+    OpenChosenPicture(c.name, c.file_name);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::string("Cannot load ") + c.file_name);
+    EXPECT_EQ(App.PictureName, "GOOD");
+    EXPECT_EQ(App.PictureFileName, "GOOD.BMP");
+    EXPECT_EQ(App.ConvertedFormat, FormatMultiColour);
+    EXPECT_TRUE(Screen().pixels == before.pixels) << "both panels and the name as they were";
+    EXPECT_TRUE(MouseVisible());
+  }
+  // The picture kept is still the one a change of mode reads again.
+  Write("GOOD.BMP", Plain(Black, 32, 20));
+  Click(GreyScaleX, GreyScaleY);
+  EXPECT_EQ(App.PictureName, "GOOD");
+  EXPECT_EQ(PixelsOtherThan(18, 224, 81, 243, 0), 0);
+}
+
+TEST_F(MainScreenTest, OpenThroughTheMenuKeepsThePictureWhenTheNewOneIsDamaged) {
+  std::ofstream(folder_ / "A.BMP") << "plain text, no picture";
+  Write("GOOD.BMP", Plain(White, 32, 20));
+  bool kept = false;
+  std::vector<std::string> shown;
+  // Open the second name, GOOD; then the first, A, which is no picture.
+  RunLoop(Join({Type('m'), Type(KeyEnter), TypeExtended(KeyDown), Type(KeyEnter), Type('m'),
+                Type(KeyEnter), Type(KeyEnter), {step::Call([&] { shown = box_test::BoxLines(); })},
+                Type(KeyEscape), {step::Call([&] {
+                  kept = PixelsOtherThan(18, 224, 81, 243, 1) == 0 &&
+                         TextAt(LabelX, LabelY, "BMP name: GOOD", LabelColour);
+                })}}));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "Cannot load A.BMP");
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(App.PictureName, "GOOD");
 }
 
 TEST_F(MainScreenTest, MessageBoxTextsAreCutAndLongReasonsBroken) {
@@ -607,6 +671,48 @@ TEST_F(MainScreenTest, MessageBoxTextsAreCutAndLongReasonsBroken) {
            step::Key(KeyEscape)});
   ShowFileMessage("Cannot load X.", reason);
   EXPECT_TRUE(lines_right);
+}
+
+TEST_F(MainScreenTest, MessageBoxesBreakAtSpacesAndKeepTheEndOfLongNames) {
+  const std::string name60 = std::string(48, 'n') + "_testing.KOA";
+  const std::string spaced = "my holiday pictures of a long summer in the hills_testing.KOA";
+  const struct {
+    std::vector<std::string> texts;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // A break at the end of a phrase rather than between its last words.
+      {{"Cannot load x.jpg", "JPEG: Not a JPEG file: starts with 0x6e 0x6f"},
+       {"Cannot load x.jpg", "JPEG: Not a JPEG file:", "starts with 0x6e 0x6f"}},
+      // A name longer than a line goes on on the next.
+      {{"The conversion is saved as", name60},
+       {"The conversion is saved as", name60.substr(0, 43), name60.substr(43)}},
+      {{name60 + " exists. Replace it? (Y/N)"},
+       {name60.substr(0, 43), name60.substr(43) + " exists. Replace it? (Y/N)"}},
+      {{spaced + " exists. Replace it? (Y/N)"},
+       {"my holiday pictures of a long summer in the", "hills_testing.KOA exists. Replace it? (Y/N)"}},
+  };
+  StartScreen();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texts.front());
+    std::vector<std::string> shown;
+    Restart({step::Call([&] { shown = box_test::BoxLines(); }), step::Key(KeyEscape)});
+    ShowMessageBox(c.texts);
+    EXPECT_EQ(shown, c.lines);
+  }
+
+  // A name too long for the box loses its middle, never its end.
+  const std::string name250 = std::string(238, 'm') + "_testing.KOA";
+  std::vector<std::string> shown;
+  Restart({step::Call([&] { shown = box_test::BoxLines(); }), step::Key(KeyEscape)});
+  ShowMessageText(name250 + " exists. Replace it? (Y/N)");
+  ASSERT_EQ(shown.size(), MessageMaxLines);
+  EXPECT_EQ(shown.front(), std::string(43, 'm'));
+  EXPECT_TRUE(shown.back().ends_with("(Y/N)")) << shown.back();
+  std::string all;
+  for (const auto& line : shown) all += line;
+  EXPECT_NE(all.find("..."), std::string::npos) << all;
+  EXPECT_TRUE(all.ends_with("_testing.KOA exists. Replace it? (Y/N)")) << all;
+  EXPECT_EQ(GetPixel(100, 60), Background) << "box gone";
 }
 
 TEST_F(MainScreenTest, AClickOnTheCornerSwitchesTheStoredPicture) {

@@ -51,10 +51,12 @@ class ProgramRun : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  RunResult Start(const std::string& script, const fs::path& tmpdir) {
+  // `limits` goes before the program on its command line, for prlimit.
+  RunResult Start(const std::string& script, const fs::path& tmpdir,
+                  const std::string& limits = "") {
     std::ofstream(root_ / "script.txt") << script;
     const std::string command = "cd '" + work_.string() + "' && TMPDIR='" + tmpdir.string() +
-                                "' '" MIRVOLT_SCRIPT_EXE "' '" + (root_ / "script.txt").string() +
+                                "' " + limits + " '" MIRVOLT_SCRIPT_EXE "' '" + (root_ / "script.txt").string() +
                                 "' > '" + (root_ / "out.txt").string() + "' 2> '" +
                                 (root_ / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
@@ -109,6 +111,29 @@ TEST_F(ProgramRun, NoScratchFolderEndsWithTheSystemsErrorNumberAndOneLine) {
   EXPECT_NE(run.err.find("create scratch folder"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find((root_ / "missing").string()), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST_F(ProgramRun, AFileSizeLimitFailsTheSaveWithAMessageInsteadOfEndingTheProgram) {
+  fs::copy_file(fs::path(MIRVOLT_SOURCE_DIR) / "samples/SUNSET.BMP", work_ / "SUNSET.BMP");
+  const std::string script = UntilMainScreen() +
+                             "click 357 317\nwait 100\n"  // conversion on
+                             "key m\nkey enter\nwait 100\nkey enter\nwait 500\n"  // Open
+                             "key m\nkey down\nkey enter\nwait 200\n"  // Save
+                             "key escape\nwait 100\nkey alt-q\n";
+  // Without a limit the script saves SUNSET.KOA.
+  RunResult run = Start(script, tmp_);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(fs::file_size(work_ / "SUNSET.KOA"), 10003u);
+  fs::remove(work_ / "SUNSET.KOA");
+
+  // The scratch files (8,000 bytes at most) fit under the limit, the saved
+  // file does not: its box is closed by the Escape, and Alt-Q ends the run.
+  run = Start(script, tmp_, "prlimit --fsize=9000:");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "MIRVOLT finished ...\n");
+  // Nothing of the refused file is left beside the picture.
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
 TEST(Program, StartupSlideMovesTheConsoleDownOverBlackWithinASecond) {

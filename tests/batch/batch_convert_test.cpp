@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "../ui/ui_test_support.h"
+#include "support/flat_jpeg.h"
 #include "picture/bmp_reader.h"
 
 namespace mirvolt {
@@ -459,6 +461,79 @@ TEST_F(BatchConvertTest, CommodorePicturesBecomeBmpsOfTheViewerFrameAndAWrongSiz
     EXPECT_EQ(BmpInfo.bitsPerPixel, 8);
     CloseBmpPicture();
   }
+  EXPECT_TRUE(fs::is_empty(tmp_));
+}
+
+TEST_F(BatchConvertTest, AMulticolourPictureMadeAPcPictureFitsAsItShowsUnfitted) {
+  // The 160 x 200 BMP of a multicolour picture says its pixels are twice as
+  // wide as high: fitted, it fills the panel as it does at its own size, so
+  // both conversions of it are the same.
+  fs::copy_file(Source / "samples/SUNSET.KOA", root_ / "SUNSET.KOA");
+  for (const char* folder : {"pc", "plain", "fitted"}) fs::create_directory(root_ / folder);
+  ASSERT_EQ(Convert({"-q", "-o", "pc", "SUNSET.KOA"}, root_).exit_code, 0);
+  ASSERT_EQ(Convert({"-q", "-o", "plain", "pc/SUNSET.BMP"}, root_).exit_code, 0);
+  ASSERT_EQ(Convert({"-q", "--fit", "-o", "fitted", "pc/SUNSET.BMP"}, root_).exit_code, 0);
+  EXPECT_EQ(ReadAll(root_ / "fitted/SUNSET.KOA"), ReadAll(root_ / "plain/SUNSET.KOA"));
+}
+
+TEST_F(BatchConvertTest, AJpegThatNeedsMoreMemoryThanThereIsIsRefusedInPlainWords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  if (!test_support::HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+  ASSERT_TRUE(test_support::WriteFlatJpeg(root_ / "big.jpg", 10000, 10000,
+                                          "-progressive -sample 1x1", 40, 160, 40));
+  // 400 MB of address space: less than the picture's 600 MB of coefficients.
+  const RunResult run =
+      Shell("prlimit --as=400000000: " + Quoted(MIRVOLT_CONVERT_EXE) + " big.jpg", root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "mirvolt-convert: big.jpg: Cannot load big.jpg: JPEG: not enough memory to read this "
+            "10000 x 10000 picture (progressive)\n");
+}
+
+TEST_F(BatchConvertTest, AFullScratchFolderIsSaidToBeFullAndWhereItIs) {
+  // A file system of 4 KB of its own as TMPDIR, in a mount namespace of the
+  // run's own: the 10,000 bytes of scratch files do not fit.
+  if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace of our own here";
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  const RunResult run = Shell("unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs \"$TMPDIR\" && exec " +
+                                  std::string(MIRVOLT_CONVERT_EXE) + " SUNSET.BMP'",
+                              root_);
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string start =
+      "mirvolt-convert: SUNSET.BMP: The scratch folder is full: " + tmp_.string() + "/mirvolt-";
+  const std::string end = " has no space left (TMPDIR names another place)\n";
+  EXPECT_TRUE(run.err.starts_with(start) && run.err.ends_with(end)) << run.err;
+  EXPECT_EQ(run.err.size(), start.size() + 6 + end.size()) << run.err;
+}
+
+TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {
+  std::ofstream(root_ / "one.pic", std::ios::binary) << 'x';
+  std::ofstream(root_ / "two.fli", std::ios::binary) << "xy";
+  const RunResult run = Convert({"one.pic", "two.fli"}, root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "mirvolt-convert: one.pic: Cannot show one.pic: No GFX files selected: 1 byte is no "
+            "size of an Advanced Art Studio picture\n"
+            "mirvolt-convert: two.fli: Cannot show two.fli: No GFX files selected: 2 bytes is no "
+            "size of an FLI picture\n");
+}
+
+TEST_F(BatchConvertTest, AFileSizeLimitRefusesTheOutputAndLeavesNothingBehind) {
+  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
+  // The scratch files (8,000 bytes at most) fit under the limit, the Koala
+  // file (10,003 bytes) does not.
+  const RunResult run =
+      Shell("prlimit --fsize=9000: " + Quoted(MIRVOLT_CONVERT_EXE) + " SUNSET.BMP", root_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "mirvolt-convert: SUNSET.BMP: Cannot write SUNSET.KOA: File too large\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(root_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"SUNSET.BMP", "logs", "tmp"}));
   EXPECT_TRUE(fs::is_empty(tmp_));
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "picture/bmp_reader.h"
 #include "platform/graphics.h"
@@ -106,14 +107,24 @@ TEST_F(BmpWriterTest, ImageMagickReadsTheFrameColoursPixelForPixel) {
     const fs::path bmp = folder_ / "FRAME.BMP", rgb = folder_ / "frame.rgb",
                    info = folder_ / "info.txt";
     WriteBytes(bmp, ViewerFrameBmp(Screen(), kind));
-    const std::string command = "identify -format '%m %w %h %r' '" + bmp.string() + "' > '" +
+    const std::string command = "identify -format '%m %w %h %r %x %y' '" + bmp.string() + "' > '" +
                                 info.string() + "' && convert '" + bmp.string() +
                                 "' -depth 8 'rgb:" + rgb.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<uint8_t> shown = ReadBytes(info);
+    std::istringstream fields(std::string(shown.begin(), shown.end()));
+    std::string format, type, space;
+    int read_width = 0, read_height = 0;
+    double across = 0, down = 0;
+    fields >> format >> read_width >> read_height >> type >> space >> across >> down;
     // BMP3: the Windows 3 header (BITMAPINFOHEADER); PseudoClass: a colour table.
-    EXPECT_EQ(std::string(shown.begin(), shown.end()),
-              "BMP3 " + std::to_string(width) + " 200 PseudoClass sRGB ");
+    EXPECT_EQ(format + " " + type + " " + space, "BMP3 PseudoClass sRGB");
+    EXPECT_EQ(read_width, width);
+    EXPECT_EQ(read_height, 200);
+    // The resolution gives the pixel shape: a multicolour pixel is twice as
+    // wide as it is high.
+    EXPECT_GT(down, 0);
+    EXPECT_NEAR(across / down, kind == FrameKind::Multicolour ? 0.5 : 1.0, 0.001);
     const std::vector<uint8_t> colours = ReadBytes(rgb);
     ASSERT_EQ(colours.size(), static_cast<size_t>(width) * 200 * 3);
     for (int y = 0; y < 200; ++y)

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,9 +19,13 @@
 #include "picture/jpeg_reader.h"
 #include "picture/original_panel.h"
 #include "picture/panel_source.h"
+#include "support/flat_jpeg.h"
+#include "support/temp_folder.h"
 
 namespace mirvolt {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string Fixtures = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/pictures/";
 
@@ -238,6 +243,28 @@ TEST(OtherPictureKinds, APictureOverOneHundredMegapixelsIsRefusedBeforeDecoding)
   EXPECT_TRUE(CheckPictureSize("JPEG", 10000, 10000).ok());
 }
 
+TEST(OtherPictureKinds, AProgressiveJpegOfOneHundredMegapixelsAtFullResolutionIsRead) {
+  // Progressive files keep every coefficient of the picture while they are
+  // decoded: 600 MB for this one, whether it is fitted or not.
+  if (!test_support::HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+  const fs::path folder = test_support::MakeTempFolder("mirvolt-big-jpeg");
+  const std::string path = (folder / "big.jpg").string();
+  ASSERT_TRUE(
+      test_support::WriteFlatJpeg(path, 10000, 10000, "-progressive -sample 1x1", 40, 160, 40));
+  for (const FitRequest request : {FitRequest{}, FitRequest{true, 2}}) {
+    SCOPED_TRACE(request.fit ? "fitted" : "as it is");
+    testing_bmp::StartMainScreen();
+    const BmpResult opened = OpenPictureFile(path, request);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    EXPECT_EQ(BmpInfo.width, request.fit ? 100 : 10000);
+    (void)DrawnPanel();
+    const uint8_t green = MatchColour({10, 40, 10}, ModeColour, App.DisplayPalette);
+    EXPECT_EQ(GetPixel(177, 143), green);
+  }
+  PictureOrigin = {};
+  test_support::RemoveTempFolder(folder);
+}
+
 TEST(OtherPictureKinds, AFileIsReadByWhatItHoldsUnlessItsNameEndsInBmp) {
   const std::vector<uint8_t> png = ReadBytes(Fixtures + "flat.png");
   const std::vector<uint8_t> gif = ReadBytes(Fixtures + "flat.gif");
@@ -382,6 +409,88 @@ std::array<int, 4> DrawnBox(int background = 12) {
     }
   }
   return box;
+}
+
+// PlainBmp with the resolution fields set: pixels per metre along the rows
+// and down the columns.
+std::vector<uint8_t> BmpWithResolution(int width, int height, uint32_t across, uint32_t down) {
+  std::vector<uint8_t> bmp = PlainBmp(width, height, {252, 252, 252});
+  testing_bmp::Put32(bmp, 38, across);
+  testing_bmp::Put32(bmp, 42, down);
+  return bmp;
+}
+
+TEST(FitPicture, EveryPictureKeepsAtLeastOneRowAndOneColumn) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bmp;
+    uint8_t mode;
+    std::array<int, 4> box;
+  } cases[] = {
+      {"3000 x 3", PlainBmp(3000, 3, {252, 252, 252}), ModeColour, {18, 143, 337, 143}},
+      {"3000 x 3", PlainBmp(3000, 3, {252, 252, 252}), ModeBlackWhite, {18, 143, 336, 143}},
+      {"3 x 3000", PlainBmp(3, 3000, {252, 252, 252}), ModeColour, {176, 44, 177, 243}},
+      {"3 x 3000", PlainBmp(3, 3000, {252, 252, 252}), ModeBlackWhite, {177, 44, 177, 243}},
+      {"3000 x 3, pixels 16 times as wide", BmpWithResolution(3000, 3, 100, 1600), ModeColour,
+       {18, 143, 337, 143}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(c.mode));
+    testing_bmp::StartMainScreen(c.mode);
+    ASSERT_TRUE(
+        OpenPictureBytes(c.bmp, "LINE.BMP", FitRequest{true, c.mode == ModeBlackWhite ? 1 : 2})
+            .ok());
+    (void)DrawnPanel();
+    EXPECT_EQ(DrawnBox(), c.box);
+  }
+  PictureOrigin = {};
+}
+
+TEST(FitPicture, ThePixelShapeAPictureStatesIsHonoured) {
+  // Made by ImageMagick, which writes the shape as PNG pHYs and JFIF
+  // densities.
+  const fs::path folder = test_support::MakeTempFolder("mirvolt-shape");
+  const std::string png = (folder / "wide.png").string(), jpeg = (folder / "wide.jpg").string();
+  const std::string command =
+      "convert -size 160x200 xc:white -units PixelsPerCentimeter -density 14.17x28.35 '" + png +
+      "' && convert -size 160x200 xc:white -units PixelsPerInch -density 36x72 '" + jpeg + "'";
+  const bool image_magick = std::system(command.c_str()) == 0;
+
+  // The whole panel, or the middle half for a picture of square pixels.
+  constexpr std::array<int, 4> Whole = {18, 44, 337, 243}, Half = {98, 44, 257, 243};
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* name;
+    std::array<int, 4> box;
+  } cases[] = {
+      // As Conv. to PC writes a multicolour picture.
+      {"BMP, pixels twice as wide", BmpWithResolution(160, 200, 1417, 2835), "W.BMP", Whole},
+      {"BMP, no resolution", BmpWithResolution(160, 200, 0, 0), "W.BMP", Half},
+      {"BMP, square pixels", BmpWithResolution(160, 200, 2835, 2835), "W.BMP", Half},
+      {"BMP, pixels twice as high", BmpWithResolution(320, 100, 2835, 1417), "H.BMP", Whole},
+      {"BMP, a stray shape", BmpWithResolution(160, 200, 1, 100), "W.BMP", Half},
+      {"PNG, pixels twice as wide", ReadBytes(png), "wide.png", Whole},
+      {"JPEG, pixels twice as wide", ReadBytes(jpeg), "wide.jpg", Whole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.bytes.empty()) {
+      EXPECT_FALSE(image_magick) << "ImageMagick wrote no file";
+      continue;
+    }
+    testing_bmp::StartMainScreen();
+    ASSERT_TRUE(OpenPictureBytes(c.bytes, c.name, FitRequest{true, 2}).ok());
+    (void)DrawnPanel();
+    EXPECT_EQ(DrawnBox(), c.box);
+    // Unfitted, the stated shape changes nothing.
+    testing_bmp::StartMainScreen();
+    ASSERT_TRUE(OpenPictureBytes(c.bytes, c.name, {}).ok());
+    (void)DrawnPanel();
+    EXPECT_EQ(DrawnBox()[0], 18);
+  }
+  PictureOrigin = {};
+  test_support::RemoveTempFolder(folder);
 }
 
 TEST(FitPicture, ALargePictureIsShrunkAndCentred) {
