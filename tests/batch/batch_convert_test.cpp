@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -506,7 +507,9 @@ TEST_F(BatchConvertTest, AFullScratchFolderIsSaidToBeFullAndWhereItIs) {
       "mirvolt-convert: SUNSET.BMP: The scratch folder is full: " + tmp_.string() + "/mirvolt-";
   const std::string end = " has no space left (TMPDIR names another place)\n";
   EXPECT_TRUE(run.err.starts_with(start) && run.err.ends_with(end)) << run.err;
-  EXPECT_EQ(run.err.size(), start.size() + 6 + end.size()) << run.err;
+  // The scratch folder's own name: the process id, then six characters.
+  const std::string folder = run.err.substr(start.size(), run.err.size() - start.size() - end.size());
+  EXPECT_TRUE(std::regex_match(folder, std::regex("[0-9]+-[A-Za-z0-9]{6}"))) << run.err;
 }
 
 TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {
