@@ -84,7 +84,8 @@ void ShowChosenFile(std::initializer_list<std::string_view> patterns,
                     ViewerOutcome (*loader)(std::string_view)) {
   App.ViewerFileName = SelectFile(patterns);
   if (App.ViewerFileName == NoName) return;
-  ReportViewerOutcome(loader(SelectedFileName()));
+  App.ViewerFolder = SelectedFolder();
+  ReportViewerOutcome(loader(SelectedFilePath()));
 }
 
 // The commands of the SHOW COMMODORE menu that show a picture, not the

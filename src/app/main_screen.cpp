@@ -12,6 +12,7 @@
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "picture/picture_file.h"
+#include "platform/files.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -354,9 +355,18 @@ void LoadPicture() {
   DispatchConversion();
 }
 
+bool EnterPictureFolder(const std::string& folder) {
+  if (folder.empty() || folder == CurrentFolder()) return true;
+  if (const int error = ChangeFolder(folder); error != 0) {
+    ShowFileMessage("Cannot open " + folder, FileErrorMessage(error));
+    return false;
+  }
+  return true;
+}
+
 void OpenPicture() {
-  std::string name = SelectFile({"*.BMP", "*.PNG", "*.JPG", "*.JPEG", "*.GIF"});
-  if (name == NoName) return;
+  std::string name = SelectFile(PcPicturePatterns);
+  if (name == NoName || !EnterPictureFolder(SelectedFolder())) return;
   App.PictureName = std::move(name);
   // The whole name finds the file again when the picture is reread.
   App.PictureFileName = SelectedFileName();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "convert/conversion_output.h"
 
@@ -70,8 +71,14 @@ void ClearPanels();
 // with no picture loaded.
 void LoadPicture();
 // FILE PC, "Open": lets the user choose a BMP, PNG, JPEG or GIF and loads
-// it.
+// it, from its own folder, which becomes the current one.
 void OpenPicture();
+// The patterns of the PC pictures the program reads.
+inline constexpr std::string_view PcPicturePatterns[] = {"*.BMP", "*.PNG", "*.JPG", "*.JPEG",
+                                                        "*.GIF"};
+// Makes `folder` the current folder, the one Save writes into; a folder
+// that cannot be entered is named in a message box and gives false.
+bool EnterPictureFolder(const std::string& folder);
 // Loads the picture again after "Fit picture" was switched, so that it is
 // placed the new way (and converted again when conversion is on).
 void RefitPicture();

@@ -9,6 +9,7 @@
 #include "platform/scratch.h"
 #include "state/app_state.h"
 #include "ui/events.h"
+#include "ui/file_selector.h"
 
 namespace mirvolt {
 namespace {
@@ -46,6 +47,7 @@ int RunProgram(Backend& backend, const ProgramConsole& console) {
   ResetDevices();
   ResetEventState();
   ResetApplicationState();
+  SetSelectorFolder("");
   try {
     CreateScratchFolder();
     App.StartTextMode = CurrentMode();

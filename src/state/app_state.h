@@ -36,6 +36,9 @@ struct ApplicationState {
   // 1 when pictures are scaled to fill the panel ("Fit picture: Yes").
   uint8_t FitPicture = 0;
   std::string ViewerFileName;
+  // The whole name of the folder the shown Commodore file lies in; empty
+  // for the current folder.
+  std::string ViewerFolder;
   uint16_t MenuChoice = 0;
   uint8_t ViewerSkipped = 0;
   uint8_t ConvToPcFlag = 0;
