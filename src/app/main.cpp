@@ -30,6 +30,6 @@ int main(int argc, char** argv) {
   std::string prompt = ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
   std::string command = "$";
   for (int i = 0; i < argc; ++i) command += std::string(" ") + argv[i];
-  mirvolt::ProgramConsole console{std::cout, std::cerr, {prompt + command}};
+  mirvolt::ProgramConsole console{std::cout, std::cerr, {prompt + command}, outcome.start_path};
   return mirvolt::RunProgram(*backend, console);
 }

@@ -48,6 +48,7 @@ int RunProgram(Backend& backend, const ProgramConsole& console) {
   ResetEventState();
   ResetApplicationState();
   SetSelectorFolder("");
+  if (!console.start_path.empty()) PushDroppedFile(console.start_path);
   try {
     CreateScratchFolder();
     App.StartTextMode = CurrentMode();

@@ -302,6 +302,13 @@ void SdlBackend::TakeEvent(const SDL_Event& event) {
       DeliverKeyCodes(keys_.TextInput(event.text.text));
       given_ = true;
       break;
+    case SDL_DROPFILE:
+      if (event.drop.file) {
+        PushDroppedFile(event.drop.file);
+        SDL_free(event.drop.file);
+        given_ = true;
+      }
+      break;
     case SDL_MOUSEMOTION:
       QueueMouse(event.motion.x, event.motion.y, queued_down_);
       break;
