@@ -14,7 +14,7 @@ packages=(
   # program writes.
   imagemagick netpbm
   # Installing and packaging, and their checks.
-  dpkg-dev file binutils desktop-file-utils groff man-db
+  dpkg-dev file binutils desktop-file-utils shared-mime-info groff man-db
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.

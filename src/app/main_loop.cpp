@@ -7,6 +7,7 @@
 #include "app/message_box.h"
 #include "app/program.h"
 #include "app/save_command.h"
+#include "app/settings.h"
 #include "app/splash.h"
 #include "commodore/layouts.h"
 #include "commodore/viewer_display.h"
@@ -207,6 +208,8 @@ void RunMainLoop() {
   SetUpMenus();
   App.ConvertOn = 0;
   DrawMenuBar();
+  // Conversion switched on when the last run ended starts on again.
+  if (ConversionOnAtStart()) ToggleConvert();
 
   SetMouseRangeX(0, GetMaxX());
   SetMouseRangeY(0, GetMaxY());
@@ -214,6 +217,7 @@ void RunMainLoop() {
   ShowMouse();
 
   do {
+    KeepChangedSettings();
     // A file named on the command line or dropped on the window opens once
     // the main screen shows; one dropped meanwhile has waited for it.
     if (WaitEventOrDrop()) {

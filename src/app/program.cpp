@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/settings.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -48,6 +50,7 @@ int RunProgram(Backend& backend, const ProgramConsole& console) {
   ResetEventState();
   ResetApplicationState();
   SetSelectorFolder("");
+  UseSettingsFile(console.settings_file, console.err);
   if (!console.start_path.empty()) PushDroppedFile(console.start_path);
   try {
     CreateScratchFolder();
@@ -58,8 +61,11 @@ int RunProgram(Backend& backend, const ProgramConsole& console) {
     } catch (const QuitRequested&) {
       // The window was closed: end as Alt-Q does.
     }
+    KeepChangedSettings();
+    StopUsingSettingsFile();
     Shutdown(console.out);
   } catch (const FatalError& error) {
+    StopUsingSettingsFile();
     console.err << FatalLine(error) << '\n';
     RemoveScratchFolder();
     SetBackend(nullptr);

@@ -17,6 +17,8 @@ struct ProgramConsole {
   std::vector<std::string> lines;
   // A picture or folder to open once the main screen shows; empty for none.
   std::string start_path = {};
+  // The file the settings are kept in; empty to keep none.
+  std::string settings_file = {};
 };
 
 // Runs start-up, the event loop and the shutdown. Returns the exit code: 0

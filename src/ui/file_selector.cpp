@@ -410,6 +410,8 @@ void SetSelectorFolder(const std::string& folder) {
   StartFolder = folder.empty() ? folder : AbsolutePath(folder);
 }
 
+bool SelectorFolderChosen() { return !StartFolder.empty(); }
+
 const std::string& SelectedFileName() { return LastSelectedFile; }
 const std::string& SelectedFolder() { return LastSelectedFolder; }
 

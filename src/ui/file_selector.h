@@ -41,6 +41,8 @@ std::string SelectedFilePath();
 // folder when it is set.
 std::string SelectorFolder();
 void SetSelectorFolder(const std::string& folder);
+// True once a folder is set.
+bool SelectorFolderChosen();
 
 // One row of the list: what it shows, and for a file its name without
 // extension and its whole name; a folder's name is its own.

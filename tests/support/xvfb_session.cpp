@@ -266,7 +266,8 @@ std::vector<fs::path> XvfbSession::ScratchFolders() const {
 std::vector<std::string> XvfbSession::Environment(const std::vector<std::string>& extra) const {
   std::vector<std::string> env;
   const std::vector<std::string> replaced = {
-      "DISPLAY=", "TMPDIR=", "XDG_CACHE_HOME=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+      "DISPLAY=",         "TMPDIR=",          "XDG_CACHE_HOME=", "XDG_CONFIG_HOME=",
+      "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
     bool keep = true;
@@ -278,6 +279,8 @@ std::vector<std::string> XvfbSession::Environment(const std::vector<std::string>
   env.push_back("TMPDIR=" + TmpDir().string());
   // Caches of the display libraries stay in the session.
   env.push_back("XDG_CACHE_HOME=" + (root_ / "cache").string());
+  // The program's settings too: never a user's own.
+  env.push_back("XDG_CONFIG_HOME=" + ConfigHome().string());
   for (const auto& e : extra) env.push_back(e);
   return env;
 }

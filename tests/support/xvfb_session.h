@@ -75,6 +75,9 @@ class XvfbSession {
   const fs::path& Root() const { return root_; }
   fs::path Pictures() const { return root_ / "pictures"; }
   fs::path TmpDir() const { return root_ / "tmp"; }
+  // The XDG_CONFIG_HOME the program gets, and its settings file there.
+  fs::path ConfigHome() const { return root_ / "config"; }
+  fs::path SettingsFile() const { return ConfigHome() / "mirvolt" / "settings"; }
   // The program's scratch folders left in TmpDir().
   std::vector<fs::path> ScratchFolders() const;
 
