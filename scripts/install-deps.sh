@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps
+  # A window manager for the full-screen check, as a desktop has one.
+  openbox
   # Real writers of the BMP fixtures, and a second reader of the BMPs the
   # program writes.
   imagemagick netpbm

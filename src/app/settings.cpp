@@ -170,11 +170,13 @@ void UseSettingsFile(const std::string& path, std::ostream& err) {
   }
   const std::string text(bytes.begin(), bytes.end());
   ApplySettingsText(text, path, err);
-  // The main screen starts with conversion off and switches it on.
-  Kept.convert_on = App.ConvertOn == 1;
   // What the file says now; a file that holds less or other lines is
   // written again at the first change.
   Kept.written = SettingsText();
+  // The main screen is drawn with conversion off, as always, and then
+  // switches it on.
+  Kept.convert_on = App.ConvertOn == 1;
+  App.ConvertOn = 0;
 }
 
 bool ConversionOnAtStart() { return Kept.convert_on; }

@@ -500,10 +500,11 @@ std::string SelectFile(std::span<const std::string_view> patterns) {
       const std::string next =
           entry.name == ".." ? ParentFolder(s.Folder) : JoinPath(s.Folder, entry.name);
       HideMouse();
+      // A folder without pictures shows its folders only; the notice is
+      // for the folder the selector opens on.
       if (ListInto(s, next, patterns)) {
         ClearList();
         DrawFolderLine(s.Folder);
-        if (!HasFiles(s)) ShowNotice(NoFilesFoundLines(patterns));
       }
       ShowMouse();
       continue;
