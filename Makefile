@@ -15,7 +15,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd samples && ../$(BUILD)/mirvolt
+	cd samples && ../$(BUILD)/mirvolt .
 
 # Remakes the Commodore sample pictures in samples/ from the BMPs there.
 samples: build

@@ -433,9 +433,15 @@ std::string SelectFile(std::span<const std::string_view> patterns) {
   LastSelectedFile.clear();
   LastSelectedFolder.clear();
   SelectorState s;
-  if (!ListInto(s, SelectorFolder(), patterns)) {
-    ShowMouse();
-    return NothingChosen();
+  // A folder gone since the last choice is named, and the current folder
+  // listed instead.
+  const std::string start = SelectorFolder();
+  if (!ListInto(s, start, patterns)) {
+    const std::string here = CurrentFolder();
+    if (here.empty() || here == start || !ListInto(s, here, patterns)) {
+      ShowMouse();
+      return NothingChosen();
+    }
   }
   if (s.FileCount == 0 || !HasFiles(s)) {
     // Nothing to choose here: the notice says what was looked for; where

@@ -416,6 +416,18 @@ TEST_F(SelectorRun, AFolderThatCannotBeListedIsNamedAndTheSelectorStays) {
             "here");
   EXPECT_TRUE(named);
   EXPECT_EQ(list_checks_.size(), 2u);
+
+  // The folder the last choice was made in is gone: it is named, and the
+  // current folder listed instead.
+  fs::create_directory(folder_ / "was");
+  SetSelectorFolder((folder_ / "was").string());
+  fs::remove(folder_ / "was");
+  named = false;
+  const std::vector<std::string> here = {"[..]", "here"};
+  EXPECT_EQ(Select("*.KOA", Join({{look}, Type('x'), {Expect(here, 1, 2)}, Type(KeyEnter)})),
+            "here");
+  EXPECT_TRUE(named);
+  EXPECT_EQ(list_checks_.size(), 1u);
 }
 
 TEST(NoFilesFoundLines, NameEveryPatternLookedFor) {
