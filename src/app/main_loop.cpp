@@ -225,9 +225,9 @@ void RunMainLoop() {
       continue;
     }
     if ((HitTest(region::MenuBar, 639, 19) || Event.MouseEvent == 0) && Event.LastKey != KeyAltQ) {
-      const uint8_t fit_before = App.FitPicture;
+      const PictureSwitches switches_before = CurrentPictureSwitches();
       App.MenuChoice = RunMenu();
-      if (App.FitPicture != fit_before) RefitPicture();
+      FollowPictureSwitches(switches_before);
       CarryOutCommand();
       FinishCommand();
     }
