@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "platform/files.h"
@@ -25,34 +26,59 @@ constexpr Choice Treatments[] = {
 constexpr Choice Formats[] = {{"koala", FormatMultiColour}, {"fli", FormatFli}};
 constexpr Choice OnOff[] = {{"off", 0}, {"on", 1}};
 constexpr Choice YesNo[] = {{"no", 0}, {"yes", 1}};
+// The names mirvolt-convert gives them.
+constexpr Choice Qualities[] = {{"classic", static_cast<uint8_t>(ConversionQuality::Classic)},
+                                {"best", static_cast<uint8_t>(ConversionQuality::Best)}};
+constexpr Choice Palettes[] = {{"classic", static_cast<uint8_t>(PaletteName::Classic)},
+                               {"pepto", static_cast<uint8_t>(PaletteName::Pepto)},
+                               {"colodore", static_cast<uint8_t>(PaletteName::Colodore)}};
+constexpr Choice Dithers[] = {{"none", static_cast<uint8_t>(DitherMethod::None)},
+                              {"ordered", static_cast<uint8_t>(DitherMethod::Ordered)},
+                              {"error", static_cast<uint8_t>(DitherMethod::Error)}};
 
-// One setting: its name in the file, the field that holds it, and the
-// values it may take: the choices, or without choices the whole numbers
-// from `least` to `greatest`.
+// One setting: its name in the file, how its field in App is read and
+// written as a number, and the values it may take: the choices, or without
+// choices the whole numbers from `least` to `greatest`.
 struct Setting {
   std::string_view name;
-  uint8_t ApplicationState::*field;
+  uint8_t (*get)();
+  void (*set)(uint8_t);
   std::span<const Choice> choices;
   uint8_t least = 0;
   uint8_t greatest = 0;
 };
 
+template <auto Field>
+uint8_t GetField() {
+  return static_cast<uint8_t>(App.*Field);
+}
+template <auto Field>
+void SetField(uint8_t value) {
+  App.*Field = static_cast<std::remove_reference_t<decltype(App.*Field)>>(value);
+}
+template <auto Field>
+constexpr Setting Row(std::string_view name, std::span<const Choice> choices, uint8_t least = 0,
+                      uint8_t greatest = 0) {
+  return {name, GetField<Field>, SetField<Field>, choices, least, greatest};
+}
+
 const Setting Settings[] = {
-    {"treatment", &ApplicationState::ConversionMode, Treatments},
-    {"format", &ApplicationState::TargetFormat, Formats},
-    {"fli-offset", &ApplicationState::FliOffset, {}, 0, 24},
-    {"convert", &ApplicationState::ConvertOn, OnOff},
-    {"conv-to-pc", &ApplicationState::ConvToPcFlag, YesNo},
-    {"fit-picture", &ApplicationState::FitPicture, YesNo},
-    // The OTHER menu's quality, palette and dither switches take one row
-    // each here, with their fields in ApplicationState.
+    Row<&ApplicationState::ConversionMode>("treatment", Treatments),
+    Row<&ApplicationState::TargetFormat>("format", Formats),
+    Row<&ApplicationState::FliOffset>("fli-offset", {}, 0, 24),
+    Row<&ApplicationState::ConvertOn>("convert", OnOff),
+    Row<&ApplicationState::ConvToPcFlag>("conv-to-pc", YesNo),
+    Row<&ApplicationState::FitPicture>("fit-picture", YesNo),
+    Row<&ApplicationState::Quality>("quality", Qualities),
+    Row<&ApplicationState::Palette>("palette", Palettes),
+    Row<&ApplicationState::Dither>("dither", Dithers),
 };
 
 // The folder the file selector starts in is kept after the others.
 constexpr std::string_view FolderName = "folder";
 
 std::string ValueText(const Setting& setting) {
-  const uint8_t value = App.*setting.field;
+  const uint8_t value = setting.get();
   if (setting.choices.empty()) return std::to_string(value);
   for (const Choice& choice : setting.choices)
     if (choice.value == value) return std::string(choice.text);
@@ -151,7 +177,7 @@ void ApplySettingsText(std::string_view text, std::string_view source, std::ostr
       skip("unknown value \"" + std::string(value) + "\" for " + std::string(name));
       continue;
     }
-    App.*setting->field = parsed;
+    setting->set(parsed);
   }
 }
 

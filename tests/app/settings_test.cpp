@@ -17,6 +17,7 @@
 #include "platform/headless_backend.h"
 #include "state/app_state.h"
 #include "ui/file_selector.h"
+#include "ui/menu.h"
 
 namespace mirvolt {
 namespace {
@@ -39,7 +40,8 @@ class SettingsTest : public ui_test::UiRunTest {};
 TEST_F(SettingsTest, TheDefaultsAreWrittenAsTodaysProgramStarts) {
   EXPECT_EQ(SettingsText(),
             "treatment = color\nformat = koala\nfli-offset = 0\nconvert = off\n"
-            "conv-to-pc = no\nfit-picture = no\n");
+            "conv-to-pc = no\nfit-picture = no\nquality = classic\npalette = classic\n"
+            "dither = none\n");
 }
 
 TEST_F(SettingsTest, EveryLineThatCannotCountIsNamedAndSkippedAndTheOthersCount) {
@@ -53,6 +55,9 @@ TEST_F(SettingsTest, EveryLineThatCannotCountIsNamedAndSkippedAndTheOthersCount)
                            "colour = red\n"
                            "just words\n"
                            "conv-to-pc = yes\r\n"
+                           "quality = best\n"
+                           "palette = pepto\n"
+                           "dither = shaken\n"
                            "folder = " +
                            (folder_ / "kept").string() + "\n";
   std::ostringstream err;
@@ -63,12 +68,16 @@ TEST_F(SettingsTest, EveryLineThatCannotCountIsNamedAndSkippedAndTheOthersCount)
   EXPECT_EQ(App.FitPicture, 1);
   EXPECT_EQ(App.ConvertOn, 0);
   EXPECT_EQ(App.ConvToPcFlag, 1);
+  EXPECT_EQ(App.Quality, ConversionQuality::Best);
+  EXPECT_EQ(App.Palette, PaletteName::Pepto);
+  EXPECT_EQ(App.Dither, DitherMethod::None);
   EXPECT_EQ(SelectorFolder(), (folder_ / "kept").string());
   EXPECT_EQ(err.str(),
             "mirvolt: settings:4: unknown value \"25\" for fli-offset, skipped\n"
             "mirvolt: settings:6: unknown value \"maybe\" for convert, skipped\n"
             "mirvolt: settings:7: unknown setting \"colour\", skipped\n"
-            "mirvolt: settings:8: cannot read \"just words\", skipped\n");
+            "mirvolt: settings:8: cannot read \"just words\", skipped\n"
+            "mirvolt: settings:12: unknown value \"shaken\" for dither, skipped\n");
   // What is read is written back the same way.
   const std::string written = SettingsText();
   ResetApplicationState();
@@ -129,8 +138,10 @@ TEST_F(SettingsRun, WhatWasChosenLastTimeIsWhereTheNextRunStarts) {
   // No file yet: today's defaults, and nothing said about it.
   EXPECT_EQ(Run(settings, Join({Tap(GreyScaleX, GreyScaleY), Tap(FliX, FliY),
                                 Tap(OffsetLeftX, OffsetLeftY), Tap(ConvertX, ConvertY),
-                                // Fit picture in OTHER, and a folder chosen in Open.
+                                // Fit picture and Palette in OTHER, and a folder
+                                // chosen in Open.
                                 Type('m'), TypeExtended(KeyRight), TypeExtended(KeyRight),
+                                TypeExtended(KeyDown), Type(KeyEnter), TypeExtended(KeyDown),
                                 TypeExtended(KeyDown), Type(KeyEnter), Type(KeyEscape),
                                 // After the notice that nothing is here, down to album and
                                 // its picture (a fake, named in a box).
@@ -139,7 +150,8 @@ TEST_F(SettingsRun, WhatWasChosenLastTimeIsWhereTheNextRunStarts) {
             "");
   const std::string kept = ReadText(settings);
   EXPECT_EQ(kept, "treatment = grey\nformat = fli\nfli-offset = 1\nconvert = on\n"
-                  "conv-to-pc = no\nfit-picture = yes\nfolder = " +
+                  "conv-to-pc = no\nfit-picture = yes\nquality = classic\npalette = pepto\n"
+                  "dither = none\nfolder = " +
                       (folder_ / "album").string() + "\n");
 
   // The next run starts with them, on the screen as in the state.
@@ -153,6 +165,8 @@ TEST_F(SettingsRun, WhatWasChosenLastTimeIsWhereTheNextRunStarts) {
   EXPECT_EQ(App.FliOffset, 1);
   EXPECT_EQ(App.ConvertOn, 1);
   EXPECT_EQ(App.FitPicture, 1);
+  EXPECT_EQ(App.Palette, PaletteName::Pepto);
+  EXPECT_EQ(Menu.MenuTable[OtherMenu][PaletteItem], PaletteLabels[1]);
   EXPECT_EQ(SelectorFolder(), (folder_ / "album").string());
   // The grey scale button is the chosen one (orange), colour the others.
   EXPECT_EQ(chosen.pixels[static_cast<size_t>(GreyScaleY * 640 + GreyScaleX + 50)], 8);

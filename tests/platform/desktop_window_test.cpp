@@ -149,7 +149,7 @@ TEST(DesktopWindow, SettingsAreKeptAcrossStartsAndADamagedLineIsNamedWithTheOthe
   EXPECT_TRUE(ShowsScreen(session, expected));
   EndWithAltQ(session);
   EXPECT_EQ(session.Stderr(), "mirvolt: " + session.SettingsFile().string() +
-                                  ":7: unknown value \"square\" for format, skipped\n");
+                                  ":10: unknown value \"square\" for format, skipped\n");
 }
 
 TEST(DesktopWindow, FullScreenAndBackShowTheSameScreen) {
