@@ -100,6 +100,18 @@ TEST_F(OutsidePicture, ACommodorePictureIsShownAsItsEntryShowsItThenTheMainScree
   EXPECT_EQ(SelectorFolder(), album_.string());
 }
 
+TEST_F(OutsidePicture, ConvToPcWritesBesideTheCommodorePictureAndLoadsItFromThere) {
+  // "Conv. to PC" switched on in the menu, then the Koala picture dropped;
+  // a key leaves the viewer, another closes the box that names the BMP.
+  Run("", Join({Type('m'), TypeExtended(KeyRight), TypeExtended(KeyUp), Type(KeyEnter),
+                Type(KeyEscape), {step::Drop((album_ / "SUNSET.KOA").string())},
+                Type(' '), Type(' '), Type(' '), {step::Pause(ui_test::SettleMs), Look()}}));
+  EXPECT_TRUE(fs::exists(album_ / "SUNSET-1.BMP"));
+  EXPECT_FALSE(fs::exists(folder_ / "SUNSET.BMP"));
+  EXPECT_EQ(seen_picture_, "SUNSET-1");
+  EXPECT_EQ(seen_folder_, album_.string());
+}
+
 TEST_F(OutsidePicture, APictureThatCannotBeReadIsNamedInTheBoxOnTheMainScreen) {
   std::ofstream(album_ / "fake.png") << "not a picture";
   bool named = false;
