@@ -232,13 +232,19 @@ constexpr int FolderLineLeft = 40, FolderLineTop = 218, FolderLineRight = 235;
 constexpr int FolderLineColour = 1, FolderLineFace = 3;
 constexpr size_t FolderLineLength = (FolderLineRight - FolderLineLeft + 1) / 8;
 
+// A folder's name as it is shown in `length` characters: its end, after a
+// "<" where its start is cut off.
+std::string FolderShown(const std::string& folder, size_t length) {
+  const std::string text = PrintableText(folder, folder.size());
+  if (text.size() <= length) return text;
+  return "<" + text.substr(text.size() - length + 1);
+}
+
 void DrawFolderLine(const std::string& folder) {
   SetFillStyle(SolidFill, FolderLineFace);
   Bar(FolderLineLeft, FolderLineTop, FolderLineRight, FolderLineTop + 7);
-  std::string text = PrintableText(folder, folder.size());
-  if (text.size() > FolderLineLength) text = "<" + text.substr(text.size() - FolderLineLength + 1);
   SetColor(FolderLineColour);
-  OutTextXY(FolderLineLeft, FolderLineTop, text);
+  OutTextXY(FolderLineLeft, FolderLineTop, FolderShown(folder, FolderLineLength));
 }
 
 std::string NothingChosen() {
@@ -268,9 +274,8 @@ void ShowNotice(const std::vector<std::string>& lines) {
 }
 
 void ShowCannotOpen(const std::string& folder, int error) {
-  std::string name = PrintableText(folder, folder.size());
-  if (name.size() > NoticeLineLength) name = "<" + name.substr(name.size() - NoticeLineLength + 1);
-  ShowNotice({"Cannot open the folder", name, FileErrorMessage(error)});
+  ShowNotice({"Cannot open the folder", FolderShown(folder, NoticeLineLength),
+              FileErrorMessage(error)});
 }
 
 bool NameBefore(const std::string& a, const std::string& b) {
