@@ -18,7 +18,7 @@ build: deps
 # The program starts in the build folder's copy of the samples, so that what
 # Save and Conv. to PC write stays out of the tracked samples/.
 run: build
-	cd $(BUILD)/samples && ../mirvolt
+	cd $(BUILD)/samples && ../mirvolt .
 
 # Remakes the Commodore sample pictures in samples/ from the BMPs there.
 samples: build

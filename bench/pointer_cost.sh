@@ -21,7 +21,7 @@ exec 3>&-
 trap 'kill "$server" 2> /dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-(cd "$work/pictures" && TMPDIR="$work/tmp" exec env ${PROGRAM_ENV:-} "$program" > /dev/null 2>&1) &
+(cd "$work/pictures" && TMPDIR="$work/tmp" XDG_CONFIG_HOME="$work/config" exec env ${PROGRAM_ENV:-} "$program" > /dev/null 2>&1) &
 pid=$!
 sleep 3  # past the start-up, at the main screen
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }

@@ -46,6 +46,11 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirvolt_install_converte
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirvolt.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The Commodore picture kinds as MIME types, for the entry's MimeType; the
+# system's MIME database takes them in when it is next updated (the Debian
+# package's trigger does that).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirvolt-mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME mirvolt.xml)
 
 # The menu icons, made at build time from the logo the program carries.
 set(MIRVOLT_ICON_SIZES 64 256)

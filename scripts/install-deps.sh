@@ -12,13 +12,15 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps
+  # A window manager for the full-screen check, as a desktop has one.
+  openbox
   # Real writers of the BMP fixtures, and a second reader of the BMPs the
   # program writes.
   imagemagick netpbm
   # cjpeg, the writer of JPEG pictures too large to keep as fixtures.
   libjpeg-turbo-progs
   # Installing and packaging, and their checks.
-  dpkg-dev file binutils desktop-file-utils groff man-db
+  dpkg-dev file binutils desktop-file-utils shared-mime-info groff man-db
   # Two readers of the D64 disk images the converter writes, and an
   # emulator that runs the viewer programs with ROMs the tests make.
   cc1541 cbmconvert mame

@@ -17,7 +17,8 @@ namespace mirvolt {
 namespace {
 
 struct KeptPicture {
-  std::string base;  // the name without extension
+  std::string base;    // the name without extension
+  std::string folder;  // where it is written; empty for the current folder
   std::vector<uint8_t> bmp;
 };
 KeptPicture kept;
@@ -43,6 +44,7 @@ void KeepViewerPicture(uint16_t choice) {
   std::vector<uint8_t> bmp = ViewerPictureBmp(choice);
   if (bmp.empty()) return;
   kept.base = choice == ChoiceCurrent ? App.PictureName : App.ViewerFileName;
+  if (choice != ChoiceCurrent) kept.folder = App.ViewerFolder;
   kept.bmp = std::move(bmp);
 }
 
@@ -52,12 +54,15 @@ void WriteKeptPicture() {
   if (!ViewerPictureKept()) return;
   const KeptPicture picture = std::move(kept);
   kept = {};
-  const BmpWriteResult written = WriteNewBmp(picture.base, picture.bmp);
+  const BmpWriteResult written =
+      WriteNewBmp(picture.base, picture.bmp, picture.folder.empty() ? "." : picture.folder);
   if (written.error != 0) {
     ShowFileMessage("Cannot write " + written.name, FileErrorMessage(written.error));
     return;
   }
   ShowMessageBox(std::vector<std::string>{"The picture is saved as", written.name});
+  // The new picture is loaded from its folder, where Save then writes.
+  if (!EnterPictureFolder(picture.folder)) return;
   App.PictureName = written.name.substr(0, written.name.size() - BmpExtension.size());
   // The new BMP is the picture now, not a file chosen earlier under its name.
   App.PictureFileName = written.name;

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/settings.h"
 #include "platform/sdl_backend.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   std::string prompt = ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
   std::string command = "$";
   for (int i = 0; i < argc; ++i) command += std::string(" ") + argv[i];
-  mirvolt::ProgramConsole console{std::cout, std::cerr, {prompt + command}};
+  mirvolt::ProgramConsole console{std::cout, std::cerr, {prompt + command}, outcome.start_path,
+                                   mirvolt::DefaultSettingsPath()};
   return mirvolt::RunProgram(*backend, console);
 }

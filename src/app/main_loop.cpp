@@ -7,11 +7,13 @@
 #include "app/message_box.h"
 #include "app/program.h"
 #include "app/save_command.h"
+#include "app/settings.h"
 #include "app/splash.h"
 #include "commodore/layouts.h"
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_loaders.h"
 #include "platform/devices.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/scratch.h"
 #include "state/app_state.h"
@@ -84,13 +86,44 @@ void ShowChosenFile(std::initializer_list<std::string_view> patterns,
                     ViewerOutcome (*loader)(std::string_view)) {
   App.ViewerFileName = SelectFile(patterns);
   if (App.ViewerFileName == NoName) return;
-  ReportViewerOutcome(loader(SelectedFileName()));
+  App.ViewerFolder = SelectedFolder();
+  ReportViewerOutcome(loader(SelectedFilePath()));
 }
 
 // The commands of the SHOW COMMODORE menu that show a picture, not the
 // toggle below them.
 bool ShowsAPicture(uint16_t choice) {
   return choice >> 8 == ShowCommodoreMenu && (choice & 0xFF) < ConvToPcItem;
+}
+
+// After a command: a SHOW COMMODORE picture is given back to the main
+// screen. "Conv. to PC" takes the picture while the viewer's screen holds
+// it, and writes and loads it once the main screen is back.
+void FinishCommand() {
+  if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) {
+    if (App.ConvToPcFlag == 1 && viewer_showed_picture) KeepViewerPicture(App.MenuChoice);
+    RestoreMainScreen();
+    WriteKeptPicture();
+  }
+  App.ViewerSkipped = 0;
+}
+
+// The SHOW COMMODORE entry and loader for a Commodore file's extension.
+struct CommodoreKind {
+  std::string_view extension;
+  uint16_t choice;
+  ViewerOutcome (*loader)(std::string_view);
+};
+constexpr CommodoreKind CommodoreKinds[] = {
+    {".KOA", ChoiceKoala, ShowKoalaFile},    {".KLA", ChoiceKoala, ShowKoalaFile},
+    {".PIC", ChoiceArtStudio, ShowArtStudioFile}, {".OCP", ChoiceArtStudio, ShowArtStudioFile},
+    {".MPIC", ChoiceArtStudio, ShowArtStudioFile}, {".FLI", ChoiceFli, ShowFliFile},
+    {".HIR", ChoiceHires, ShowHiresFile},    {".HBM", ChoiceHires, ShowHiresFile},
+};
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -135,6 +168,33 @@ void CarryOutCommand() {
   }
 }
 
+void OpenOutsidePath(const std::string& path) {
+  const std::string whole = AbsolutePath(path);
+  if (IsFolder(whole)) {
+    if (EnterPictureFolder(whole)) SetSelectorFolder(whole);
+    return;
+  }
+  const std::string folder = ParentFolder(whole);
+  const std::string file = BaseName(whole);
+  const size_t dot = file.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+  for (const CommodoreKind& kind : CommodoreKinds) {
+    if (!SameNameIgnoringCase(extension, kind.extension)) continue;
+    // Shown as its SHOW COMMODORE entry shows a chosen file.
+    SetSelectorFolder(folder);
+    App.MenuChoice = kind.choice;
+    App.ViewerFileName = stem;
+    App.ViewerFolder = folder;
+    viewer_showed_picture = false;
+    ReportViewerOutcome(kind.loader(whole));
+    FinishCommand();
+    return;
+  }
+  // Anything else is opened as a PC picture is, from its folder.
+  if (OpenChosenPicture(folder, stem, file)) SetSelectorFolder(folder);
+}
+
 void RunMainLoop() {
   InitGraph(DisplayMode::Colour16);
   SetCommodorePalette();
@@ -146,6 +206,8 @@ void RunMainLoop() {
   SetUpMenus();
   App.ConvertOn = 0;
   DrawMenuBar();
+  // Conversion switched on when the last run ended starts on again.
+  if (ConversionOnAtStart()) ToggleConvert();
 
   SetMouseRangeX(0, GetMaxX());
   SetMouseRangeY(0, GetMaxY());
@@ -153,20 +215,19 @@ void RunMainLoop() {
   ShowMouse();
 
   do {
-    WaitEvent();
+    KeepChangedSettings();
+    // A file named on the command line or dropped on the window opens once
+    // the main screen shows; one dropped meanwhile has waited for it.
+    if (WaitEventOrDrop()) {
+      OpenOutsidePath(TakeDroppedFile());
+      continue;
+    }
     if ((HitTest(region::MenuBar, 639, 19) || Event.MouseEvent == 0) && Event.LastKey != KeyAltQ) {
-      const uint8_t fit_before = App.FitPicture;
+      const PictureSwitches switches_before = CurrentPictureSwitches();
       App.MenuChoice = RunMenu();
-      if (App.FitPicture != fit_before) RefitPicture();
+      FollowPictureSwitches(switches_before);
       CarryOutCommand();
-      if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) {
-        // "Conv. to PC" takes the picture while the viewer's screen holds
-        // it, and writes and loads it once the main screen is back.
-        if (App.ConvToPcFlag == 1 && viewer_showed_picture) KeepViewerPicture(App.MenuChoice);
-        RestoreMainScreen();
-        WriteKeptPicture();
-      }
-      App.ViewerSkipped = 0;
+      FinishCommand();
     }
     OfferEventToControls();
   } while (App.MenuChoice != ChoiceExit && Event.LastKey != KeyAltQ);

@@ -12,6 +12,7 @@
 #include "picture/bmp_reader.h"
 #include "picture/original_panel.h"
 #include "picture/picture_file.h"
+#include "platform/files.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "state/app_state.h"
@@ -373,14 +374,25 @@ void LoadPicture() {
   ConvertNewPicture();
 }
 
-void OpenPicture() {
-  std::string name = SelectFile({"*.BMP", "*.PNG", "*.JPG", "*.JPEG", "*.GIF"});
-  if (name == NoName) return;
-  // The whole name finds the file again when the picture is reread.
-  OpenChosenPicture(std::move(name), SelectedFileName());
+bool EnterPictureFolder(const std::string& folder) {
+  if (folder.empty() || folder == CurrentFolder()) return true;
+  if (const int error = ChangeFolder(folder); error != 0) {
+    ShowFileMessage("Cannot open " + folder, FileErrorMessage(error));
+    return false;
+  }
+  return true;
 }
 
-void OpenChosenPicture(std::string name, std::string file_name) {
+void OpenPicture() {
+  std::string name = SelectFile(PcPicturePatterns);
+  if (name == NoName) return;
+  // The whole name finds the file again when the picture is reread.
+  OpenChosenPicture(SelectedFolder(), std::move(name), SelectedFileName());
+}
+
+bool OpenChosenPicture(const std::string& folder, std::string name, std::string file_name) {
+  const std::string shown_folder = CurrentFolder();
+  if (!EnterPictureFolder(folder)) return false;
   const std::string shown_name = App.PictureName, shown_file_name = App.PictureFileName;
   const PanelOrigin shown_origin = PictureOrigin;
   App.PictureName = std::move(name);
@@ -389,21 +401,37 @@ void OpenChosenPicture(std::string name, std::string file_name) {
   const ConversionResult loaded = ReadAndDrawPicture(KeepShownOnFailure);
   ShowMouse();
   if (!loaded.ok()) {
-    // The picture that was shown stays, with its panels, its name and its
-    // conversion; the box says why the new one could not be loaded.
+    // The picture that was shown stays, with its panels, its name, its
+    // conversion and its folder; the box says why the new one could not be
+    // loaded.
     App.PictureName = shown_name;
     App.PictureFileName = shown_file_name;
     PictureOrigin = shown_origin;
+    ChangeFolder(shown_folder);
     ShowFileMessage(loaded.heading, loaded.error);
-    return;
+    return false;
   }
   ConvertNewPicture();
+  return true;
 }
 
 void RefitPicture() {
   if (App.PictureName == NoName) return;
   HideMouse();
   LoadPicture();
+}
+
+PictureSwitches CurrentPictureSwitches() {
+  return {App.FitPicture, App.Quality, App.Palette, App.Dither};
+}
+
+void FollowPictureSwitches(const PictureSwitches& before) {
+  if (CurrentPictureSwitches() == before) return;
+  if (App.Palette != before.palette) {
+    SetCommodorePalette();
+    ReadDisplayPalette();
+  }
+  RefitPicture();
 }
 
 ConversionResult ConvertWhenDue() {

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "convert/conversion_output.h"
+#include "state/app_state.h"
 
 namespace mirvolt {
 
@@ -71,16 +73,37 @@ void ClearPanels();
 // be read again.
 void LoadPicture();
 // FILE PC, "Open": lets the user choose a BMP, PNG, JPEG or GIF and loads
-// it.
+// it, from its own folder, which becomes the current one.
 void OpenPicture();
-// Loads the picture chosen as `name` (its whole file name `file_name`) as
-// LoadPicture does, except that a picture that cannot be read or is refused
-// leaves the picture shown before as it was: its panels, its name and its
-// conversion; the message box says why.
-void OpenChosenPicture(std::string name, std::string file_name);
+// Makes `folder` the current one and loads the picture chosen there as
+// `name` (its whole file name `file_name`) as LoadPicture does, except that
+// a picture that cannot be read or is refused leaves the picture shown
+// before as it was: its panels, its name, its conversion and its folder;
+// the message box says why. Gives whether the new picture was loaded.
+bool OpenChosenPicture(const std::string& folder, std::string name, std::string file_name);
+// The patterns of the PC pictures the program reads.
+inline constexpr std::string_view PcPicturePatterns[] = {"*.BMP", "*.PNG", "*.JPG", "*.JPEG",
+                                                        "*.GIF"};
+// Makes `folder` the current folder, the one Save writes into; a folder
+// that cannot be entered is named in a message box and gives false.
+bool EnterPictureFolder(const std::string& folder);
 // Loads the picture again after "Fit picture" was switched, so that it is
 // placed the new way (and converted again when conversion is on).
 void RefitPicture();
+// The switches of OTHER that change the picture shown, as a menu run
+// found them.
+struct PictureSwitches {
+  uint8_t fit = 0;
+  ConversionQuality quality = ConversionQuality::Classic;
+  PaletteName palette = PaletteName::Classic;
+  DitherMethod dither = DitherMethod::None;
+  friend bool operator==(const PictureSwitches&, const PictureSwitches&) = default;
+};
+PictureSwitches CurrentPictureSwitches();
+// After a menu run: when a switch changed, the Commodore colours are shown
+// in the palette now chosen and the picture is loaded and converted again,
+// so that both panels and the scratch files follow the switches.
+void FollowPictureSwitches(const PictureSwitches& before);
 // Runs the converter the settings call for, when a conversion is due; a
 // converter's failure is shown in a message box.
 void DispatchConversion();

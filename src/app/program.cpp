@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/settings.h"
+
 #include <algorithm>
 #include <csignal>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "platform/whole_file.h"
 #include "state/app_state.h"
 #include "ui/events.h"
+#include "ui/file_selector.h"
 
 namespace mirvolt {
 namespace {
@@ -55,6 +58,9 @@ int RunProgram(Backend& backend, const ProgramConsole& console) {
   // this folder, where Save and Conv. to PC write.
   RemoveStaleScratchFolders();
   RemoveStaleTemporaryFiles(".");
+  SetSelectorFolder("");
+  UseSettingsFile(console.settings_file, console.err);
+  if (!console.start_path.empty()) PushDroppedFile(console.start_path);
   try {
     CreateScratchFolder();
     App.StartTextMode = CurrentMode();
@@ -64,8 +70,11 @@ int RunProgram(Backend& backend, const ProgramConsole& console) {
     } catch (const QuitRequested&) {
       // The window was closed: end as Alt-Q does.
     }
+    KeepChangedSettings();
+    StopUsingSettingsFile();
     Shutdown(console.out);
   } catch (const FatalError& error) {
+    StopUsingSettingsFile();
     console.err << FatalLine(error) << '\n';
     RemoveScratchFolder();
     SetBackend(nullptr);

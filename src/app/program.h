@@ -15,6 +15,10 @@ struct ProgramConsole {
   // What the console showed when the program started, last line the command
   // that started it; shown on the text page that slides away.
   std::vector<std::string> lines;
+  // A picture or folder to open once the main screen shows; empty for none.
+  std::string start_path = {};
+  // The file the settings are kept in; empty to keep none.
+  std::string settings_file = {};
 };
 
 // Runs start-up, the event loop and the shutdown. Returns the exit code: 0
@@ -26,6 +30,11 @@ void StartupSlide(const std::vector<std::string>& lines);
 void RunMainLoop();
 // Carries out App.MenuChoice.
 void CarryOutCommand();
+// A file from outside (named on the command line, dropped on the window),
+// on the main screen: a Commodore picture is shown as its SHOW COMMODORE
+// entry shows a chosen file, anything else opened as FILE PC, Open opens a
+// picture, from its own folder; a folder becomes the current folder.
+void OpenOutsidePath(const std::string& path);
 // The shutdown after the loop: leaves graphics, deletes the scratch files
 // and writes the closing line.
 void Shutdown(std::ostream& out);

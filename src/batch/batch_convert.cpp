@@ -36,11 +36,6 @@ namespace {
 // once, which a batch reports as a failure instead of hanging.
 HeadlessBackend* session_backend = nullptr;
 
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 BatchOutcome Refused(std::string reason) {
   return {BatchOutcome::Kind::Refused, std::move(reason)};
 }
@@ -61,6 +56,7 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   // The file is opened by its whole name, whatever its kind.
   App.PictureFileName = job.file_name;
   App.FitPicture = options.fit ? 1 : 0;
+  App.Quality = options.quality;
   ConversionSettings.dither = options.dither;
   HideMouse();
   ConversionResult result = DrawPicture();
@@ -165,6 +161,12 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   if (::chdir(job.folder.c_str()) != 0)
     return Refused("cannot open its folder: " + std::string(std::strerror(errno)));
 
+  // The Commodore colours shown, matched against and written.
+  if (App.Palette != options.palette) {
+    App.Palette = options.palette;
+    SetCommodorePalette();
+    ReadDisplayPalette();
+  }
   PictureFileResult file;
   try {
     if (job.kind == InputKind::PcPicture) {

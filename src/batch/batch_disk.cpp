@@ -55,7 +55,7 @@ ViewerKind ViewerKindOfInput(InputKind kind, const BatchOptions& options) {
 // The folder of `path` made absolute, and its last part: the conversions
 // change the working folder, the disk is written afterwards. Empty (and
 // errno set) when the folder is not there.
-std::string AbsolutePath(const std::string& path) {
+std::string ResolvedDiskPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   char resolved[PATH_MAX];
@@ -144,7 +144,7 @@ DiskLayout LayOutDisk(std::string_view disk_name, const std::vector<DiskPicture>
 }
 
 int RunDiskBatch(const BatchOptions& options, const BatchConsole& console) {
-  const std::string disk_path = AbsolutePath(options.d64);
+  const std::string disk_path = ResolvedDiskPath(options.d64);
   // Without a folder to write the disk into nothing is converted.
   if (disk_path.empty()) {
     console.err << "mirvolt-convert: cannot write " << options.d64 << ": " << std::strerror(errno)

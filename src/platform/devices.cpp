@@ -56,6 +56,24 @@ void WaitForInput(int64_t deadline_ms) {
 
 void PollInput() { WaitForInput(NowMs()); }
 
+namespace {
+std::deque<std::string> dropped_files;
+}  // namespace
+
+bool DroppedFileWaiting() {
+  if (dropped_files.empty()) PollInput();
+  return !dropped_files.empty();
+}
+
+std::string TakeDroppedFile() {
+  if (dropped_files.empty()) return {};
+  std::string path = std::move(dropped_files.front());
+  dropped_files.pop_front();
+  return path;
+}
+
+void PushDroppedFile(std::string path) { dropped_files.push_back(std::move(path)); }
+
 bool KeyPressed() {
   if (keyboard.empty()) PollInput();
   return !keyboard.empty();
@@ -169,6 +187,7 @@ bool QuitPending() { return quit_requested; }
 
 void ResetDevices() {
   keyboard.clear();
+  dropped_files.clear();
   ResetMouse();
   quit_requested = false;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "platform/backend.h"
 
@@ -60,6 +61,13 @@ void FeedMouse(int x, int y, bool left_down);
 // last changed, so that a backend gives it the next change only then and no
 // quick click goes by unseen.
 bool MouseButtonSeen();
+
+// ---- Files dropped on the window -------------------------------------------
+// Paths wait in their order until the program takes them.
+bool DroppedFileWaiting();  // takes in waiting input first, never blocks
+std::string TakeDroppedFile();  // the oldest path; empty when none waits
+// Backend side: a path was dropped.
+void PushDroppedFile(std::string path);
 
 // ---- Clock ----------------------------------------------------------------
 // Time of day whose hundredths advance in clock ticks of about 18.2 a second.

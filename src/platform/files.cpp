@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace mirvolt {
 namespace {
@@ -80,12 +81,24 @@ std::string ResolvePath(std::string_view path) {
 }
 
 std::vector<DirectoryEntry> FindFiles(std::string_view pattern, const std::string& directory) {
+  int error = 0;
+  std::vector<DirectoryEntry> entries = ListFolder(directory, error);
+  std::erase_if(entries,
+                [pattern](const DirectoryEntry& entry) { return !MatchesPattern(pattern, entry.name); });
+  return entries;
+}
+
+std::vector<DirectoryEntry> ListFolder(const std::string& directory, int& error) {
   std::vector<DirectoryEntry> entries;
+  error = 0;
   DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return entries;
+  if (!dir) {
+    error = errno;
+    return entries;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !MatchesPattern(pattern, name)) continue;
+    if (name == "." || name == "..") continue;
     DirectoryEntry found{std::string(name)};
     struct stat info {};
     if (::stat(Join(directory, found.name).c_str(), &info) == 0) {
@@ -96,6 +109,42 @@ std::vector<DirectoryEntry> FindFiles(std::string_view pattern, const std::strin
   }
   ::closedir(dir);
   return entries;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int ChangeFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0 ? 0 : errno; }
+
+std::string ParentFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string JoinPath(const std::string& folder, std::string_view name) {
+  return Join(folder, std::string(name));
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.starts_with("/")) return path;
+  const std::string here = CurrentFolder();
+  if (here.empty()) return path;
+  return path.empty() || path == "." ? here : Join(here, path);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string FileErrorMessage(int error) {

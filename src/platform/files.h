@@ -36,6 +36,22 @@ struct DirectoryEntry {
 // Every entry of `directory` whose name matches `pattern`, in the order the
 // directory gives them. Empty when the directory cannot be read.
 std::vector<DirectoryEntry> FindFiles(std::string_view pattern, const std::string& directory = ".");
+// Every entry of `directory` but "." and "..", in the order the directory
+// gives them; `error` is 0, or the error number when it cannot be read.
+std::vector<DirectoryEntry> ListFolder(const std::string& directory, int& error);
+
+// Folders by their whole names: the current one ("" when the system cannot
+// say), a change of it (0 or the error number), the folder a path lies in
+// ("/" for "/" itself), and a name in a folder.
+std::string CurrentFolder();
+int ChangeFolder(const std::string& folder);
+std::string ParentFolder(const std::string& folder);
+std::string JoinPath(const std::string& folder, std::string_view name);
+// A path as a whole name from the root, made from the current folder when
+// it is relative; the dots of "." and ".." are not resolved.
+std::string AbsolutePath(const std::string& path);
+// True when `path` names a folder (after following a link).
+bool IsFolder(const std::string& path);
 
 // The error File::Open reports for a file that is neither a regular file nor
 // a folder (a FIFO, a device, a socket): reading one could wait for ever or

@@ -25,6 +25,7 @@ std::vector<ScriptStep> Click(int x, int y) { return {Move(x, y), Press(x, y), R
 ScriptStep Pause(int ms) { return {ScriptStep::Kind::Pause, ms, 0, {}, {}}; }
 ScriptStep Screenshot(std::string path) { return {ScriptStep::Kind::Screenshot, 0, 0, std::move(path), {}}; }
 ScriptStep Call(std::function<void()> call) { return {ScriptStep::Kind::Call, 0, 0, {}, std::move(call)}; }
+ScriptStep Drop(std::string path) { return {ScriptStep::Kind::Drop, 0, 0, std::move(path), {}}; }
 }  // namespace step
 
 namespace {
@@ -109,6 +110,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::s
     } else if (verb == "wait" && words.size() == 2) {
       if (!ParseInt(words[1], x) || x < 0) return bad("expected milliseconds");
       script.push_back(step::Pause(x));
+    } else if (verb == "drop" && words.size() >= 2) {
+      const size_t start = line.find("drop") + 5;
+      script.push_back(step::Drop(std::string(line.substr(start))));
     } else if (verb == "shot" && words.size() == 2) {
       script.push_back(step::Screenshot(std::string(words[1])));
     } else {
@@ -190,6 +194,10 @@ void HeadlessBackend::WaitForInput(int64_t deadline_ms) {
       return;
     case ScriptStep::Kind::ExtendedKey:
       PushExtendedKey(static_cast<uint8_t>(s.a));
+      ++next_;
+      return;
+    case ScriptStep::Kind::Drop:
+      PushDroppedFile(s.path);
       ++next_;
       return;
     case ScriptStep::Kind::Move:

@@ -15,11 +15,11 @@
 namespace mirvolt {
 
 struct ScriptStep {
-  enum class Kind { Key, ExtendedKey, Move, Press, Release, Pause, Screenshot, Call };
+  enum class Kind { Key, ExtendedKey, Move, Press, Release, Pause, Screenshot, Call, Drop };
   Kind kind = Kind::Key;
   int a = 0;  // key code, x, or milliseconds
   int b = 0;  // y
-  std::string path;                // Screenshot
+  std::string path;                // Screenshot, Drop
   std::function<void()> call;      // Call: run when the program reaches it
 };
 
@@ -35,12 +35,15 @@ std::vector<ScriptStep> Click(int x, int y);
 ScriptStep Pause(int ms);
 ScriptStep Screenshot(std::string path);
 ScriptStep Call(std::function<void()> call);
+// A file dropped on the window.
+ScriptStep Drop(std::string path);
 }  // namespace step
 
 // Reads a script written one step a line:
 //   key a | key enter | key escape | key up ... | key alt-q | key ctrl-p
 //   text Some words      click X Y     press X Y     release X Y
 //   move X Y             wait MS       shot FILE.png
+//   drop PATH (the rest of the line: a file dropped on the window)
 // Blank lines and lines starting with # are skipped. On a bad line, returns
 // nothing and sets `error` to a sentence naming the line.
 std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::string& error);

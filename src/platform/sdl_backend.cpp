@@ -65,6 +65,11 @@ class SdlBackend final : public Backend {
   // the next one may be given (NoDeadline: not by time, or nothing queued).
   int64_t DeliverMouse();
   void DeliverKeyCodes(const std::vector<uint8_t>& codes);
+  // F11 and Alt-Enter belong to the window, not to the program: they switch
+  // between the window and the whole screen, where the picture area is the
+  // largest 4:3 rectangle that fits, with crisp pixels as always.
+  static bool IsFullScreenKey(const SDL_Keysym& key);
+  void ToggleFullScreen();
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
@@ -261,6 +266,23 @@ void SdlBackend::DeliverKeyCodes(const std::vector<uint8_t>& codes) {
   }
 }
 
+bool SdlBackend::IsFullScreenKey(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return (key.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT)) == 0;
+  const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+  return enter && (key.mod & KMOD_ALT) != 0 && (key.mod & (KMOD_CTRL | KMOD_SHIFT)) == 0;
+}
+
+void SdlBackend::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
+      !reported_failure_) {
+    std::cerr << "mirvolt: cannot switch to full screen: " << SDL_GetError() << '\n';
+    reported_failure_ = true;
+  }
+  window_dirty_ = true;
+  given_ = true;
+}
+
 void SdlBackend::TakeEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -295,12 +317,23 @@ void SdlBackend::TakeEvent(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN:
+      if (IsFullScreenKey(event.key.keysym)) {
+        if (event.key.repeat == 0) ToggleFullScreen();
+        break;
+      }
       DeliverKeyCodes(keys_.KeyDown(event.key.keysym));
       given_ = true;
       break;
     case SDL_TEXTINPUT:
       DeliverKeyCodes(keys_.TextInput(event.text.text));
       given_ = true;
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file) {
+        PushDroppedFile(event.drop.file);
+        SDL_free(event.drop.file);
+        given_ = true;
+      }
       break;
     case SDL_MOUSEMOTION:
       QueueMouse(event.motion.x, event.motion.y, queued_down_);

@@ -46,6 +46,16 @@ void WaitEvent() {
   Event.MouseY = static_cast<int16_t>(mouse.y);
 }
 
+bool WaitEventOrDrop() {
+  for (;;) {
+    if (DroppedFileWaiting()) return true;
+    if (KeyPressed() || LeftButtonDown()) break;
+    WaitForInput(NoDeadline);
+  }
+  WaitEvent();
+  return false;
+}
+
 bool HitTest(int region, uint16_t width, uint16_t height) {
   if (Event.MouseEvent != 1 || region < 0 || region >= static_cast<int>(HitRegionTable.size()))
     return false;

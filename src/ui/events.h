@@ -71,6 +71,9 @@ void ReadKeyCode();
 // takes precedence; the call returns only once the button is up, with the
 // pointer position at that moment.
 void WaitEvent();
+// WaitEvent that also ends when a file was dropped on the window: true
+// then, with the file waiting and Event as it was.
+bool WaitEventOrDrop();
 // True only when the last event was a click strictly inside the rectangle of
 // the given size at the region's origin.
 bool HitTest(int region, uint16_t width, uint16_t height);

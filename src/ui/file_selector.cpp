@@ -27,9 +27,9 @@ constexpr int CursorNameColour = 7;
 constexpr uint8_t TicksOfClickPause = 4;
 
 struct SelectorState {
-  std::vector<std::string> FileList;
-  std::vector<std::string> FullNames;  // parallel to FileList
-  int FileCount = 0;
+  std::vector<SelectorEntry> Entries;
+  std::string Folder;  // the folder listed, its whole name
+  int FileCount = 0;   // rows in the list, folders included
   int ListTop = 1;      // number of the name in the first row, from 1
   int ListCursor = 1;   // row of the cursor, 1 to 10
   int ListLastRow = 0;  // row 0 to 9 drawn highlighted
@@ -62,7 +62,7 @@ void DrawListText(int x, int y, std::string_view name) {
 int RowBarTop(int row) { return 12 * row + 98; }
 
 const std::string& NameInRow(const SelectorState& s, int row) {
-  return s.FileList[static_cast<size_t>(row + s.ListTop - 1)];
+  return s.Entries[static_cast<size_t>(row + s.ListTop - 1)].shown;
 }
 
 void DrawName(const SelectorState& s, int row, int colour) {
@@ -226,65 +226,204 @@ void DrawButtons() {
   DrawArrowV(137, 180, 7, -1);
 }
 
+// The folder's name in the line below the list, its end kept when it is
+// too long: that is where a user is.
+constexpr int FolderLineLeft = 40, FolderLineTop = 218, FolderLineRight = 235;
+constexpr int FolderLineColour = 1, FolderLineFace = 3;
+constexpr size_t FolderLineLength = (FolderLineRight - FolderLineLeft + 1) / 8;
+
+// A folder's name as it is shown in `length` characters: its end, after a
+// "<" where its start is cut off.
+std::string FolderShown(const std::string& folder, size_t length) {
+  const std::string text = PrintableText(folder, folder.size());
+  if (text.size() <= length) return text;
+  return "<" + text.substr(text.size() - length + 1);
+}
+
+void DrawFolderLine(const std::string& folder) {
+  SetFillStyle(SolidFill, FolderLineFace);
+  Bar(FolderLineLeft, FolderLineTop, FolderLineRight, FolderLineTop + 7);
+  SetColor(FolderLineColour);
+  OutTextXY(FolderLineLeft, FolderLineTop, FolderShown(folder, FolderLineLength));
+}
+
 std::string NothingChosen() {
   App.ViewerSkipped = 1;
   return NoName;
 }
 
-std::string ShowNoFilesFound(std::string_view pattern) {
+// The red notice box, over whatever the screen shows: one line centred on
+// its middle row, or several from above it. Closed by a key or a click; the
+// screen under it is put back, and a window saved before it stays saved.
+constexpr size_t NoticeLineLength = 25;
+
+void ShowNotice(const std::vector<std::string>& lines) {
+  WindowSaveSlot outer = std::move(WindowSave);
+  WindowSave = {};
   DrawWindow(50, 70, 270, 160, 0, 0, 2, WithShadow, SaveBackground);
   SetColor(7);
-  std::string message = "'";
-  message.append(pattern).append("' No files found");
-  OutTextXY(70, 110, message);
+  const int first_y = lines.size() == 1 ? 110 : 110 - 6 * static_cast<int>(lines.size() - 1);
+  for (size_t i = 0; i < lines.size(); ++i)
+    OutTextXY(lines.size() == 1 ? 70 : 60, first_y + 12 * static_cast<int>(i),
+              PrintableText(lines[i], lines.size() == 1 ? lines[i].size() : NoticeLineLength));
   ShowMouse();
   WaitEvent();
-  std::string result = NothingChosen();
   RestoreWindow();
-  return result;
+  HideMouse();
+  WindowSave = std::move(outer);
 }
 
-// std::string compares its characters as unsigned char, like memcmp, so
-// this is the order of the character codes, and a name comes before every
-// longer name it begins.
-bool NameBefore(const std::string& a, const std::string& b) { return a < b; }
+void ShowCannotOpen(const std::string& folder, int error) {
+  ShowNotice({"Cannot open the folder", FolderShown(folder, NoticeLineLength),
+              FileErrorMessage(error)});
+}
+
+bool NameBefore(const std::string& a, const std::string& b) {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : int{c}; };
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const int x = lower(static_cast<unsigned char>(a[i]));
+    const int y = lower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  // Equal but for letter case: the order of the character codes.
+  return a < b;
+}
+
+bool IsHidden(std::string_view name) { return name.starts_with("."); }
+
+// The name a pattern leaves of a file's name: "*.MPIC" takes five
+// characters off, "*.KOA" four.
+std::string NameWithoutExtension(std::string_view pattern, const std::string& file_name) {
+  const bool extension_pattern =
+      pattern.starts_with("*.") && pattern.find_first_of("*?", 2) == std::string_view::npos;
+  const size_t cut = extension_pattern ? pattern.size() - 1 : ExtensionLength;
+  const size_t keep = file_name.size() > cut ? file_name.size() - cut : 0;
+  return file_name.substr(0, keep);
+}
+
+// Lists `folder` into the state; false, and the state as it was, when it
+// cannot be read.
+bool ListInto(SelectorState& s, const std::string& folder,
+              std::span<const std::string_view> patterns) {
+  int error = 0;
+  std::vector<SelectorEntry> entries = ReadSelectorFolder(folder, patterns, error);
+  if (error != 0) {
+    ShowCannotOpen(folder, error);
+    return false;
+  }
+  s.Entries = std::move(entries);
+  s.Folder = folder;
+  s.FileCount = static_cast<int>(s.Entries.size());
+  // The cursor starts on the first file; the folders above it stay in view
+  // while they fit on the first page.
+  int first_file = 1;
+  while (first_file <= s.FileCount && s.Entries[static_cast<size_t>(first_file - 1)].folder)
+    ++first_file;
+  if (first_file > s.FileCount) first_file = 1;
+  s.ListTop = first_file <= RowsShown ? 1 : std::max(1, std::min(first_file, s.FileCount - 9));
+  s.ListCursor = first_file - s.ListTop + 1;
+  s.ListLastRow = 0;
+  return true;
+}
+
+bool HasFiles(const SelectorState& s) {
+  return std::any_of(s.Entries.begin(), s.Entries.end(),
+                     [](const SelectorEntry& entry) { return !entry.folder; });
+}
+
+std::string StartFolder;
+std::string LastSelectedFile;
+std::string LastSelectedFolder;
 
 }  // namespace
+
+std::vector<std::string> NoFilesFoundLines(std::span<const std::string_view> patterns) {
+  if (patterns.size() <= 1) {
+    std::string message = "'";
+    message.append(patterns.empty() ? "" : patterns.front()).append("' No files found");
+    return {message};
+  }
+  std::vector<std::string> lines = {"No files found:"};
+  std::string line;
+  for (const std::string_view pattern : patterns) {
+    if (!line.empty() && line.size() + 1 + pattern.size() > NoticeLineLength) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line.append(pattern);
+  }
+  lines.push_back(line);
+  return lines;
+}
 
 void SortFileList(std::vector<std::string>& names) {
   std::stable_sort(names.begin(), names.end(), NameBefore);
 }
 
-void SortFileList(std::vector<SelectableName>& files) {
-  std::stable_sort(files.begin(), files.end(), [](const SelectableName& a, const SelectableName& b) {
-    return NameBefore(a.name, b.name);
-  });
-}
-
-std::vector<SelectableName> FindSelectableFiles(std::span<const std::string_view> patterns) {
-  std::vector<SelectableName> files;
-  std::vector<DirectoryEntry> entries = FindFiles("*");
-  for (const DirectoryEntry& entry : entries) {
+std::vector<SelectorEntry> ReadSelectorFolder(const std::string& folder,
+                                              std::span<const std::string_view> patterns,
+                                              int& error) {
+  std::vector<SelectorEntry> folders, files;
+  for (const DirectoryEntry& entry : ListFolder(folder, error)) {
+    if (IsHidden(entry.name)) continue;
+    if (entry.is_directory) {
+      folders.push_back({"[" + entry.name + "]", entry.name, entry.name, true});
+      continue;
+    }
     if (!entry.is_regular) continue;
     for (const std::string_view pattern : patterns) {
       if (!MatchesPattern(pattern, entry.name)) continue;
-      // "*.MPIC" takes five characters off, "*.KOA" four.
-      const bool extension_pattern =
-          pattern.starts_with("*.") && pattern.find_first_of("*?", 2) == std::string_view::npos;
-      const size_t cut = extension_pattern ? pattern.size() - 1 : ExtensionLength;
-      const size_t keep = entry.name.size() > cut ? entry.name.size() - cut : 0;
-      files.push_back({entry.name.substr(0, keep), entry.name});
+      std::string name = NameWithoutExtension(pattern, entry.name);
+      files.push_back({name, name, entry.name, false});
       break;
     }
   }
-  return files;
+  if (error != 0) return {};
+  // Pictures of several kinds under one name are told apart by their
+  // extensions.
+  for (SelectorEntry& file : files) {
+    const auto same = std::count_if(files.begin(), files.end(), [&](const SelectorEntry& other) {
+      return SameNameIgnoringCase(other.name, file.name);
+    });
+    if (same > 1) file.shown = file.file_name;
+  }
+  const auto by_name = [](const SelectorEntry& a, const SelectorEntry& b) {
+    return NameBefore(a.name, b.name) ||
+           (a.name == b.name && NameBefore(a.file_name, b.file_name));
+  };
+  std::stable_sort(folders.begin(), folders.end(), by_name);
+  std::stable_sort(files.begin(), files.end(), by_name);
+  std::vector<SelectorEntry> rows;
+  if (ParentFolder(folder) != folder) rows.push_back({"[..]", "..", "..", true});
+  rows.insert(rows.end(), folders.begin(), folders.end());
+  rows.insert(rows.end(), files.begin(), files.end());
+  return rows;
 }
 
-namespace {
-std::string LastSelectedFile;
-}  // namespace
+std::string SelectorFolder() {
+  if (StartFolder.empty()) {
+    const std::string here = CurrentFolder();
+    return here.empty() ? "." : here;
+  }
+  return StartFolder;
+}
+
+void SetSelectorFolder(const std::string& folder) {
+  StartFolder = folder.empty() ? folder : AbsolutePath(folder);
+}
+
+bool SelectorFolderChosen() { return !StartFolder.empty(); }
 
 const std::string& SelectedFileName() { return LastSelectedFile; }
+const std::string& SelectedFolder() { return LastSelectedFolder; }
+
+std::string SelectedFilePath() {
+  if (LastSelectedFile.empty() || LastSelectedFolder == CurrentFolder()) return LastSelectedFile;
+  return JoinPath(LastSelectedFolder, LastSelectedFile);
+}
 
 std::string SelectFile(std::string_view pattern) {
   return SelectFile(std::span<const std::string_view>(&pattern, 1));
@@ -297,23 +436,32 @@ std::string SelectFile(std::initializer_list<std::string_view> patterns) {
 std::string SelectFile(std::span<const std::string_view> patterns) {
   HideMouse();
   LastSelectedFile.clear();
+  LastSelectedFolder.clear();
   SelectorState s;
-  std::vector<SelectableName> files = FindSelectableFiles(patterns);
-  s.FileCount = static_cast<int>(files.size());
-  if (s.FileCount == 0) return ShowNoFilesFound(patterns.empty() ? "" : patterns.front());
+  // A folder gone since the last choice is named, and the current folder
+  // listed instead.
+  const std::string start = SelectorFolder();
+  if (!ListInto(s, start, patterns)) {
+    const std::string here = CurrentFolder();
+    if (here.empty() || here == start || !ListInto(s, here, patterns)) {
+      ShowMouse();
+      return NothingChosen();
+    }
+  }
+  if (s.FileCount == 0 || !HasFiles(s)) {
+    // Nothing to choose here: the notice says what was looked for; where
+    // there are folders to go to, the selector opens on them.
+    ShowNotice(NoFilesFoundLines(patterns));
+    if (s.FileCount == 0) {
+      ShowMouse();
+      return NothingChosen();
+    }
+  }
 
   DrawSelectorBox();
   ClearList();
   DrawButtons();
-  // The names are sorted with their whole names alongside.
-  SortFileList(files);
-  for (auto& file : files) {
-    s.FileList.push_back(std::move(file.name));
-    s.FullNames.push_back(std::move(file.file_name));
-  }
-  s.ListCursor = 1;
-  s.ListTop = 1;
-  s.ListLastRow = 0;
+  DrawFolderLine(s.Folder);
   ShowMouse();
 
   for (;;) {
@@ -354,18 +502,37 @@ std::string SelectFile(std::span<const std::string_view> patterns) {
     if (HitTest(region::SelectorHome, 45, 15)) MoveHome(s);
     if (HitTest(region::SelectorEnd, 45, 15)) MoveEnd(s);
     if (HitTest(region::SelectorList, 68, 120)) ListClick(s);
-    if (Event.LastKey == KeyEscape || Event.LastKey == KeyEnter) break;
+    if (Event.LastKey == KeyEnter) {
+      const auto chosen = static_cast<size_t>(s.ListCursor + s.ListTop - 2);
+      const SelectorEntry entry = s.Entries[chosen];
+      if (!entry.folder) break;
+      // A folder: its list replaces this one, or this one stays when it
+      // cannot be read.
+      const std::string next =
+          entry.name == ".." ? ParentFolder(s.Folder) : JoinPath(s.Folder, entry.name);
+      HideMouse();
+      // A folder without pictures shows its folders only; the notice is
+      // for the folder the selector opens on.
+      if (ListInto(s, next, patterns)) {
+        ClearList();
+        DrawFolderLine(s.Folder);
+      }
+      ShowMouse();
+      continue;
+    }
+    if (Event.LastKey == KeyEscape) break;
   }
 
   std::string result;
   if (Event.LastKey == KeyEnter) {
     const auto chosen = static_cast<size_t>(s.ListCursor + s.ListTop - 2);
-    result = s.FileList[chosen];
-    LastSelectedFile = s.FullNames[chosen];
+    result = s.Entries[chosen].name;
+    LastSelectedFile = s.Entries[chosen].file_name;
+    LastSelectedFolder = s.Folder;
+    StartFolder = s.Folder;
   } else {
     result = NothingChosen();
   }
-  s.FileList.clear();
   RestoreWindow();
   return result;
 }

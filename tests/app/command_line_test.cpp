@@ -44,7 +44,7 @@ TEST(CommandLineTest, HelpPrintsTheUsageOnStandardOutput) {
   const Answer answer = Handle({"--help"});
   EXPECT_FALSE(answer.outcome.start_program);
   EXPECT_EQ(answer.outcome.exit_code, 0);
-  EXPECT_EQ(answer.out.rfind("Usage: mirvolt [--help | --version]\n", 0), 0u) << answer.out;
+  EXPECT_EQ(answer.out.rfind("Usage: mirvolt [--] [PICTURE | FOLDER]\n", 0), 0u) << answer.out;
   EXPECT_NE(answer.out.find("--version"), std::string::npos);
   EXPECT_EQ(answer.err, "");
 }
@@ -56,10 +56,8 @@ TEST(CommandLineTest, AnyOtherArgumentsPrintTheUsageOnStandardErrorAndEndWithTwo
       {"--versions"},
       {"--help", "--version"},
       {"--version", "x"},
-      {"PICT.BMP"},
       {""},
       {"-"},
-      {"--"},
       {"--HELP"},
   };
   for (const auto& arguments : cases) {
@@ -74,6 +72,35 @@ TEST(CommandLineTest, AnyOtherArgumentsPrintTheUsageOnStandardErrorAndEndWithTwo
                                    ? "unknown argument '" + std::string(arguments[0]) + "'"
                                    : std::string("too many arguments");
     EXPECT_NE(answer.err.find("mirvolt: " + reason + "\n"), std::string::npos) << shown;
+  }
+}
+
+TEST(CommandLineTest, OneNameStartsTheProgramWithItAndTwoDashesEndTheOptions) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    bool starts;
+    std::string path;
+  } cases[] = {
+      {{"PICT.BMP"}, true, "PICT.BMP"},
+      {{"/home/me/Pictures/"}, true, "/home/me/Pictures/"},
+      {{"--"}, true, ""},
+      {{"--", "-odd.koa"}, true, "-odd.koa"},
+      {{"--", "--help"}, true, "--help"},
+      {{"-odd.koa"}, false, ""},
+      {{"A.BMP", "B.BMP"}, false, ""},
+      {{"--", "A.BMP", "B.BMP"}, false, ""},
+      {{"--", ""}, false, ""},
+      {{"A.BMP", "--help"}, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto argument : c.arguments) shown += "'" + std::string(argument) + "' ";
+    const Answer answer = Handle(c.arguments);
+    EXPECT_EQ(answer.outcome.start_program, c.starts) << shown;
+    EXPECT_EQ(answer.outcome.start_path, c.path) << shown;
+    EXPECT_EQ(answer.outcome.exit_code, c.starts ? 0 : UsageErrorExitCode) << shown;
+    EXPECT_EQ(answer.err.empty(), c.starts) << shown;
+    EXPECT_EQ(answer.out, "") << shown;
   }
 }
 

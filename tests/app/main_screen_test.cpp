@@ -603,7 +603,7 @@ TEST_F(MainScreenTest, APictureThatCannotBeOpenedLeavesThePictureShownAsItWas) {
   std::ofstream(folder_ / "EMPTY.BMP");
   StartScreen();
   Click(ConvertX, ConvertY);
-  OpenChosenPicture("GOOD", "GOOD.BMP");
+  OpenChosenPicture("", "GOOD", "GOOD.BMP");
   ASSERT_EQ(App.ConvertedFormat, FormatMultiColour);
   const Framebuffer before = Screen();
 
@@ -619,7 +619,7 @@ TEST_F(MainScreenTest, APictureThatCannotBeOpenedLeavesThePictureShownAsItWas) {
     SCOPED_TRACE(c.file_name);
     std::vector<std::string> shown;
     Restart({step::Call([&] { shown = box_test::BoxLines(); }), step::Key(KeyEscape)});
-    OpenChosenPicture(c.name, c.file_name);
+    OpenChosenPicture("", c.name, c.file_name);
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[0], std::string("Cannot load ") + c.file_name);
     EXPECT_EQ(App.PictureName, "GOOD");
@@ -628,6 +628,12 @@ TEST_F(MainScreenTest, APictureThatCannotBeOpenedLeavesThePictureShownAsItWas) {
     EXPECT_TRUE(Screen().pixels == before.pixels) << "both panels and the name as they were";
     EXPECT_TRUE(MouseVisible());
   }
+  // A damaged picture in another folder leaves the current folder as it was.
+  std::filesystem::create_directory(folder_ / "other");
+  std::ofstream(folder_ / "other" / "BAD.BMP") << "plain text, no picture";
+  Restart({step::Key(KeyEscape)});
+  EXPECT_FALSE(OpenChosenPicture((folder_ / "other").string(), "BAD", "BAD.BMP"));
+  EXPECT_TRUE(std::filesystem::equivalent(CurrentFolder(), folder_));
   // The picture kept is still the one a change of mode reads again.
   Write("GOOD.BMP", Plain(Black, 32, 20));
   Click(GreyScaleX, GreyScaleY);

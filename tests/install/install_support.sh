@@ -4,6 +4,8 @@ set -euo pipefail
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirvolt-install-test-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# Programs the checks start keep their settings here, never in a user's own.
+export XDG_CONFIG_HOME="$scratch/config"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -26,6 +28,7 @@ expected_files() {
     echo bin/mirvolt
     if [ "$converter" = yes ]; then echo bin/mirvolt-convert; fi
     echo share/applications/mirvolt.desktop
+    echo share/mime/packages/mirvolt.xml
     echo share/icons/hicolor/64x64/apps/mirvolt.png
     echo share/icons/hicolor/256x256/apps/mirvolt.png
     echo share/man/man1/mirvolt.1

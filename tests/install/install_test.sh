@@ -40,10 +40,35 @@ desktop="$root/share/applications/mirvolt.desktop"
 desktop-file-validate "$desktop" >"$scratch/validate.txt" 2>&1 ||
   fail "desktop-file-validate refuses the entry: $(cat "$scratch/validate.txt")"
 [ ! -s "$scratch/validate.txt" ] || fail "desktop-file-validate warns: $(cat "$scratch/validate.txt")"
-for line in 'Type=Application' 'Exec=mirvolt' 'Icon=mirvolt' 'Terminal=false' \
+for line in 'Type=Application' 'Exec=mirvolt %f' 'Icon=mirvolt' 'Terminal=false' \
   'Categories=Graphics;2DGraphics;RasterGraphics;'; do
   grep -qxF "$line" "$desktop" || fail "the desktop entry lacks '$line'"
 done
+# File managers offer the program for every picture kind it reads.
+mime_types=$(sed -n 's/^MimeType=//p' "$desktop")
+for type in image/bmp image/png image/jpeg image/gif image/x-c64-koala image/x-c64-art-studio \
+  image/x-c64-fli image/x-c64-hires; do
+  [[ ";$mime_types" == *";$type;"* ]] || fail "the desktop entry's MimeType lacks $type"
+done
+
+# The Commodore kinds' MIME description: update-mime-database takes it into
+# a staged database, where each extension, in any case, has its type.
+mime="$scratch/mime"
+mkdir -p "$mime/packages"
+cp "$root/share/mime/packages/mirvolt.xml" "$mime/packages/"
+# The staged folder is the only data folder, so there is no note that it
+# lies outside the search path.
+XDG_DATA_HOME="$scratch" XDG_DATA_DIRS="$scratch" update-mime-database "$mime" >"$scratch/mime.txt" 2>&1 ||
+  fail "update-mime-database refuses the description: $(cat "$scratch/mime.txt")"
+[ ! -s "$scratch/mime.txt" ] || fail "update-mime-database warns: $(cat "$scratch/mime.txt")"
+for pair in image/x-c64-koala:koa image/x-c64-koala:kla image/x-c64-art-studio:pic \
+  image/x-c64-art-studio:ocp image/x-c64-art-studio:mpic image/x-c64-fli:fli \
+  image/x-c64-hires:hir image/x-c64-hires:hbm; do
+  grep -qF ":${pair%%:*}:*.${pair#*:}" "$mime/globs2" ||
+    fail "the staged MIME database has no ${pair%%:*} for *.${pair#*:}"
+  [[ " $mime_types" == *"${pair%%:*};"* ]] || fail "the desktop entry does not list ${pair%%:*}"
+done
+[ -f "$mime/image/x-c64-koala.xml" ] || fail "the staged MIME database has no image/x-c64-koala"
 grep -qE '^Name=.+' "$desktop" || fail "the desktop entry has no Name"
 grep -qE '^Comment=.+' "$desktop" || fail "the desktop entry has no Comment"
 
@@ -109,7 +134,9 @@ grep -qxE 'mirvolt [0-9]+(\.[0-9]+)+' "$scratch/out.txt" ||
 grep -q '^Usage: mirvolt' "$scratch/out.txt" || fail "mirvolt --help printed no usage"
 [ ! -s "$scratch/err.txt" ] || fail "mirvolt --help wrote to stderr: $(cat "$scratch/err.txt")"
 
-for arguments in '-h' '--versio' '--help --version' '--version extra' 'SUNSET.BMP' '-' ''; do
+# A picture or folder is something to open; options it does not know, two
+# names, or an empty one are refused.
+for arguments in '-h' '--versio' '--help --version' '--version extra' 'A.BMP B.BMP' '-' ''; do
   read -ra words <<<"$arguments"
   if [ -z "$arguments" ]; then words=(''); fi
   code=$(run_installed "${words[@]}")

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../ui/ui_test_support.h"
+#include "x_drop.h"
 #include "app/program.h"
 #include "platform/devices.h"
 #include "platform/headless_backend.h"
@@ -155,7 +156,8 @@ FrameDifference CompareWithScreen(const Capture& window, const Framebuffer& scre
   return difference;
 }
 
-Framebuffer HeadlessMainScreen(const fs::path& folder, const std::vector<ScriptStep>& steps) {
+Framebuffer HeadlessMainScreen(const fs::path& folder, const std::vector<ScriptStep>& steps,
+                               const std::string& start_path) {
   Framebuffer main_screen;
   HeadlessBackend backend;
   backend.Append(step::Pause(ui_test::StartupMs));
@@ -166,7 +168,7 @@ Framebuffer HeadlessMainScreen(const fs::path& folder, const std::vector<ScriptS
   const fs::path here = fs::current_path();
   fs::current_path(folder);
   std::ostringstream out, err;
-  ProgramConsole console{out, err, {"$ mirvolt"}};
+  ProgramConsole console{out, err, {"$ mirvolt"}, start_path};
   RunProgram(backend, console);
   fs::current_path(here);
   return main_screen;
@@ -248,6 +250,7 @@ XvfbSession::XvfbSession() {
 
 XvfbSession::~XvfbSession() {
   StopProgram();
+  if (window_manager_pid_ > 0) KillAndReap(window_manager_pid_);
   StopServer(SIGTERM);
   if (!root_.empty()) {
     std::error_code ignored;
@@ -266,7 +269,8 @@ std::vector<fs::path> XvfbSession::ScratchFolders() const {
 std::vector<std::string> XvfbSession::Environment(const std::vector<std::string>& extra) const {
   std::vector<std::string> env;
   const std::vector<std::string> replaced = {
-      "DISPLAY=", "TMPDIR=", "XDG_CACHE_HOME=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+      "DISPLAY=",         "TMPDIR=",          "XDG_CACHE_HOME=", "XDG_CONFIG_HOME=",
+      "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
     bool keep = true;
@@ -278,15 +282,19 @@ std::vector<std::string> XvfbSession::Environment(const std::vector<std::string>
   env.push_back("TMPDIR=" + TmpDir().string());
   // Caches of the display libraries stay in the session.
   env.push_back("XDG_CACHE_HOME=" + (root_ / "cache").string());
+  // The program's settings too: never a user's own.
+  env.push_back("XDG_CONFIG_HOME=" + ConfigHome().string());
   for (const auto& e : extra) env.push_back(e);
   return env;
 }
 
 bool XvfbSession::StartProgram(const fs::path& exe, const fs::path& folder,
-                               const std::vector<std::string>& extra_env) {
-  if (!Started() || program_pid_ > 0) return false;
+                               const std::vector<std::string>& extra_env,
+                               const std::vector<std::string>& arguments) {
+  if (!Started() || (program_pid_ > 0 && !exited_)) return false;
   std::vector<std::string> env = Environment(extra_env);
   std::vector<std::string> args = {exe.string()};
+  args.insert(args.end(), arguments.begin(), arguments.end());
   auto argv = Pointers(args);
   auto envp = Pointers(env);
   const std::string dir = (folder.empty() ? Pictures() : folder).string();
@@ -305,6 +313,9 @@ bool XvfbSession::StartProgram(const fs::path& exe, const fs::path& folder,
     ::_exit(127);
   }
   exited_ = false;
+  exit_code_ = -1;
+  term_signal_ = 0;
+  window_id_.clear();
   return program_pid_ > 0;
 }
 
@@ -466,6 +477,27 @@ std::string XvfbSession::Stdout() const { return ReadFile(root_ / "stdout.txt");
 std::string XvfbSession::Stderr() const { return ReadFile(root_ / "stderr.txt"); }
 
 void XvfbSession::KillServer() { StopServer(SIGKILL); }
+
+bool XvfbSession::StartWindowManager(int timeout_ms) {
+  if (!Started() || window_manager_pid_ > 0) return false;
+  std::vector<std::string> env = Environment({});
+  std::vector<std::string> args = {"openbox", "--sm-disable"};
+  auto argv = Pointers(args);
+  auto envp = Pointers(env);
+  const std::string log = (root_ / "window-manager.log").string();
+  window_manager_pid_ = ::fork();
+  if (window_manager_pid_ == 0) {
+    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    if (log_fd >= 0) ::dup2(log_fd, 1), ::dup2(log_fd, 2);
+    if (null_fd >= 0) ::dup2(null_fd, 0);
+    ::setpgid(0, 0);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (window_manager_pid_ < 0) return false;
+  return WaitForWindowManager(display_, timeout_ms);
+}
 
 void XvfbSession::StopProgram() {
   if (program_pid_ <= 0 || exited_) return;

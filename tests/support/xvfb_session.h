@@ -50,7 +50,9 @@ FrameDifference CompareWithScreen(const Capture& window, const Framebuffer& scre
 // The screen of a headless run of the whole program in `folder` at the
 // moment it first waits at the main screen, or after the main screen has
 // taken `steps` (ui_test::Tap and the like).
-Framebuffer HeadlessMainScreen(const fs::path& folder, const std::vector<ScriptStep>& steps = {});
+// `start_path` is the picture or folder named on the command line, if any.
+Framebuffer HeadlessMainScreen(const fs::path& folder, const std::vector<ScriptStep>& steps = {},
+                               const std::string& start_path = {});
 
 struct ToolResult {
   bool finished = false;  // false when it ran out of time and was killed
@@ -75,13 +77,18 @@ class XvfbSession {
   const fs::path& Root() const { return root_; }
   fs::path Pictures() const { return root_ / "pictures"; }
   fs::path TmpDir() const { return root_ / "tmp"; }
+  // The XDG_CONFIG_HOME the program gets, and its settings file there.
+  fs::path ConfigHome() const { return root_ / "config"; }
+  fs::path SettingsFile() const { return ConfigHome() / "mirvolt" / "settings"; }
   // The program's scratch folders left in TmpDir().
   std::vector<fs::path> ScratchFolders() const;
 
-  // Starts `exe` in `folder` (Pictures() when empty) with DISPLAY set to
-  // this server and TMPDIR to TmpDir(); `extra_env` entries are NAME=VALUE.
+  // Starts `exe` with `arguments` in `folder` (Pictures() when empty) with
+  // DISPLAY set to this server and TMPDIR to TmpDir(); `extra_env` entries
+  // are NAME=VALUE. Once a program has ended, another may be started.
   bool StartProgram(const fs::path& exe, const fs::path& folder = {},
-                    const std::vector<std::string>& extra_env = {});
+                    const std::vector<std::string>& extra_env = {},
+                    const std::vector<std::string>& arguments = {});
   pid_t ProgramPid() const { return program_pid_; }
   // Waits until the window named "MIRVOLT" is mapped; then its geometry is
   // known.
@@ -124,6 +131,10 @@ class XvfbSession {
   // Kills the X server at once, as a crash or a closed session would.
   void KillServer();
 
+  // Starts a window manager (openbox) on the server, as a desktop has one,
+  // and waits until it manages the screen; false when it did not start.
+  bool StartWindowManager(int timeout_ms = 10000);
+
  private:
   std::vector<std::string> Environment(const std::vector<std::string>& extra) const;
   ToolResult RunTool(const std::vector<std::string>& args, int timeout_ms);
@@ -135,6 +146,7 @@ class XvfbSession {
   std::string display_;
   pid_t server_pid_ = -1;
   pid_t program_pid_ = -1;
+  pid_t window_manager_pid_ = -1;
   bool exited_ = false;
   int exit_code_ = -1;
   int term_signal_ = 0;

@@ -69,9 +69,9 @@ class SelectorRun : public ui_test::UiRunTest {
   }
 
   // The names N01, N02, ... with extension .KOA; the list shows them
-  // without it.
+  // without it, after the parent folder.
   std::vector<std::string> Numbered(int count) {
-    std::vector<std::string> names;
+    std::vector<std::string> names = {"[..]"};
     for (int i = 1; i <= count; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, count > 99 ? "N%04d" : "N%02d", i);
@@ -115,29 +115,30 @@ class SelectorRun : public ui_test::UiRunTest {
 
 TEST_F(SelectorRun, NamesAreSortedAndEnterReturnsTheOneUnderTheCursor) {
   MakeFiles({"B.KOA", "A.KOA", "C.KOA"});
-  const std::vector<std::string> names = {"A", "B", "C"};
-  EXPECT_EQ(Select("*.KOA", Join({{Expect(names, 1, 1)}, Type(KeyEnter)})), "A");
+  // The parent folder first, the cursor on the first file.
+  const std::vector<std::string> names = {"[..]", "A", "B", "C"};
+  EXPECT_EQ(Select("*.KOA", Join({{Expect(names, 1, 2)}, Type(KeyEnter)})), "A");
   EXPECT_EQ(list_checks_.size(), 1u);
   EXPECT_EQ(App.ViewerSkipped, 0);
 }
 
 TEST_F(SelectorRun, WithThreeNamesTheMovesStayOnTheList) {
   MakeFiles({"B.KOA", "A.KOA", "C.KOA"});
-  const std::vector<std::string> n = {"A", "B", "C"};
+  const std::vector<std::string> n = {"[..]", "A", "B", "C"};
   const auto script = Join({TypeExtended(KeyEnd),
-                            {Expect(n, 1, 3)},
+                            {Expect(n, 1, 4)},
                             TypeExtended(KeyDown),
-                            {Expect(n, 1, 3)},
+                            {Expect(n, 1, 4)},
                             TypeExtended(KeyHome),
                             {Expect(n, 1, 1)},
                             TypeExtended(KeyUp),
                             {Expect(n, 1, 1)},
                             TypeExtended(KeyPageDown),
-                            {Expect(n, 1, 3)},
+                            {Expect(n, 1, 4)},
                             TypeExtended(KeyPageUp),
                             {Expect(n, 1, 1)},
-                            // The fourth row and the last row hold no name.
-                            Tap(60, RowY(3)),
+                            // The fifth row and the last row hold no name.
+                            Tap(60, RowY(4)),
                             {Expect(n, 1, 1)},
                             Tap(60, RowY(9)),
                             {Expect(n, 1, 1)},
@@ -157,9 +158,9 @@ TEST_F(SelectorRun, WithTwentyFiveNamesTheKeysPageAndScroll) {
     int first, cursor;
   } moves[] = {
       {TypeExtended(KeyPageDown), 10, 19},
-      {TypeExtended(KeyPageDown), 16, 25},
-      {TypeExtended(KeyPageUp), 7, 7},
-      {TypeExtended(KeyEnd), 16, 25},
+      {TypeExtended(KeyPageDown), 17, 26},
+      {TypeExtended(KeyPageUp), 8, 8},
+      {TypeExtended(KeyEnd), 17, 26},
       {TypeExtended(KeyHome), 1, 1},
       {TypeExtended(KeyUp), 1, 1},
       {Type('P'), 1, 2},
@@ -179,7 +180,7 @@ TEST_F(SelectorRun, WithTwentyFiveNamesTheKeysPageAndScroll) {
                  {Expect(n, 1, 1)},
                  TypeExtended(KeyEnd),
                  TypeExtended(KeyDown),
-                 {Expect(n, 16, 25)},
+                 {Expect(n, 17, 26)},
                  Type(KeyEnter)});
   EXPECT_EQ(Select("*.koa", script), "N25");
   EXPECT_EQ(list_checks_.size(), 14u);
@@ -190,13 +191,13 @@ TEST_F(SelectorRun, TheButtonsMoveAsTheKeysDo) {
   const struct {
     int x, y, first, cursor;
   } clicks[] = {
-      {PageDownX, PageDownY, 10, 19}, {EndX, EndY, 16, 25},         {PageUpX, PageUpY, 7, 7},
-      {LineUpX, LineUpY, 6, 6},       {LineDownX, LineDownY, 6, 7}, {HomeX, HomeY, 1, 1},
+      {PageDownX, PageDownY, 10, 19}, {EndX, EndY, 17, 26},         {PageUpX, PageUpY, 8, 8},
+      {LineUpX, LineUpY, 7, 7},       {LineDownX, LineDownY, 7, 8}, {HomeX, HomeY, 1, 1},
   };
   std::vector<ScriptStep> script;
   for (const auto& c : clicks)
     script = Join({script, Tap(c.x, c.y), {Expect(n, c.first, c.cursor)}});
-  EXPECT_EQ(Select("*.KOA", Join({script, TypeExtended(KeyDown), Tap(EnterX, EnterY)})), "N02");
+  EXPECT_EQ(Select("*.KOA", Join({script, TypeExtended(KeyDown), Tap(EnterX, EnterY)})), "N01");
   EXPECT_EQ(list_checks_.size(), 6u);
 }
 
@@ -212,14 +213,14 @@ TEST_F(SelectorRun, EscapeAndTheEscapeButtonChooseNothing) {
 
 TEST_F(SelectorRun, AClickOnANameChoosesItAfterShowingItHighlighted) {
   MakeFiles({"E.KOA", "D.KOA", "C.KOA", "B.KOA", "A.KOA"});
-  const std::vector<std::string> n = {"A", "B", "C", "D", "E"};
+  const std::vector<std::string> n = {"[..]", "A", "B", "C", "D", "E"};
   const struct {
     int y, cursor;
     const char* name;
   } cases[] = {
-      {97, 1, "A"},  // above the first bar, still the first row
-      {RowY(2), 3, "C"},
-      {12 * 4 + 108, 5, "E"},
+      {12 * 2 + 97, 2, "A"},  // above the third bar, still the second row
+      {RowY(3), 4, "C"},
+      {12 * 5 + 108, 6, "E"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,16 +231,21 @@ TEST_F(SelectorRun, AClickOnANameChoosesItAfterShowingItHighlighted) {
   }
 }
 
-TEST_F(SelectorRun, NothingMatchingShowsTheNoFilesFoundBox) {
+TEST_F(SelectorRun, NothingMatchingShowsTheNoFilesFoundBoxThenTheFoldersToGoTo) {
   const struct {
     const char* what;
     std::vector<std::string> files;
     std::vector<std::string> folders;
     std::vector<ScriptStep> close;
+    std::vector<std::string> rows;
   } cases[] = {
-      {"an empty folder", {}, {}, Type('a')},
-      {"other kinds of file", {"PICTURE.BMP", "koa.txt"}, {}, Tap(100, 100)},
-      {"only folders match", {}, {"ALBUM.KOA", "old.koa"}, Type(KeyEnter)},
+      {"an empty folder", {}, {}, Type('a'), {"[..]"}},
+      {"other kinds of file", {"PICTURE.BMP", "koa.txt"}, {}, Tap(100, 100), {"[..]"}},
+      {"only folders match",
+       {},
+       {"ALBUM.KOA", "old.koa"},
+       Type(KeyEnter),
+       {"[..]", "[ALBUM.KOA]", "[old.koa]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,27 +259,29 @@ TEST_F(SelectorRun, NothingMatchingShowsTheNoFilesFoundBox) {
                   ui_test::ShowsText(70, 110, "'*.KOA' No files found", 7, 2, 66, 106, 250, 121);
     });
     App.ViewerSkipped = 0;
-    EXPECT_EQ(Select("*.KOA", Join({{look}, c.close})), NoName);
+    EXPECT_EQ(Select("*.KOA", Join({{look}, c.close, {Expect(c.rows, 1, 1)}, Type(KeyEscape)})),
+              NoName);
     EXPECT_TRUE(box_shown);
     EXPECT_EQ(App.ViewerSkipped, 1);
   }
 }
 
-TEST_F(SelectorRun, MatchesIgnoreLetterCaseAndListOnlyFilesInCharacterCodeOrder) {
+TEST_F(SelectorRun, MatchesIgnoreLetterCaseAndTheFilesFollowTheFolders) {
   MakeFiles({"sunset.koa", "SUNSET.KOA", "Other.Koa", "9lives.kOA", "notes.txt", "koa"});
   fs::create_directory(folder_ / "folder.koa");
-  const std::vector<std::string> n = {"9lives", "Other", "SUNSET", "sunset"};
-  EXPECT_EQ(Select("*.KOA", Join({{Expect(n, 1, 1)}, TypeExtended(KeyEnd), Type(KeyEnter)})),
+  // Two files of one name but for letter case show their whole names.
+  const std::vector<std::string> n = {"[..]",  "[folder.koa]", "9lives",
+                                      "Other", "SUNSET.KOA",   "sunset.koa"};
+  EXPECT_EQ(Select("*.KOA", Join({{Expect(n, 1, 3)}, TypeExtended(KeyEnd), Type(KeyEnter)})),
             "sunset");
   EXPECT_EQ(list_checks_.size(), 1u);
 }
 
 TEST_F(SelectorRun, SeveralPatternsListEveryMatchWithoutItsExtensionAndKeepTheWholeName) {
   MakeFiles({"studio.pic", "OCEAN.OCP", "moon.mpic", "moon.txt", "apic"});
-  const std::vector<std::string> n = {"OCEAN", "moon", "studio"};
+  const std::vector<std::string> n = {"[..]", "moon", "OCEAN", "studio"};
   backend_ = std::make_unique<HeadlessBackend>(Join({{step::Pause(ui_test::SettleMs)},
-                                                     {Expect(n, 1, 1)},
-                                                     TypeExtended(KeyDown),
+                                                     {Expect(n, 1, 2)},
                                                      Type(KeyEnter)}));
   SetBackend(backend_.get());
   ResetDevices();
@@ -296,8 +304,8 @@ TEST_F(SelectorRun, ALongNameIsReturnedWholeButCutAtTheEdgeOfTheList) {
       for (int x = 119; x <= 127; ++x)
         if (GetPixel(x, y) == 7 || GetPixel(x, y) == 13) nothing_beyond_list = false;
   });
-  const std::vector<std::string> n = {"a_very_long_picture_name", "short"};
-  EXPECT_EQ(Select("*.KOA", Join({{Expect(n, 1, 1), look}, Type(KeyEnter)})),
+  const std::vector<std::string> n = {"[..]", "a_very_long_picture_name", "short"};
+  EXPECT_EQ(Select("*.KOA", Join({{Expect(n, 1, 2), look}, Type(KeyEnter)})),
             "a_very_long_picture_name");
   EXPECT_TRUE(nothing_beyond_list);
   EXPECT_EQ(list_checks_.size(), 1u);
@@ -306,27 +314,142 @@ TEST_F(SelectorRun, ALongNameIsReturnedWholeButCutAtTheEdgeOfTheList) {
 TEST_F(SelectorRun, AByteWithoutGlyphShowsAsAQuestionMarkButTheNameStaysWhole) {
   const std::string odd = std::string("caf\xE9") + "\x01" + "x";
   MakeFiles({odd + ".koa", "plain.koa"});
-  const std::vector<std::string> shown = {"caf??x", "plain"};
-  EXPECT_EQ(Select("*.KOA", Join({{Expect(shown, 1, 1)}, Type(KeyEnter)})), odd);
+  const std::vector<std::string> shown = {"[..]", "caf??x", "plain"};
+  EXPECT_EQ(Select("*.KOA", Join({{Expect(shown, 1, 2)}, Type(KeyEnter)})), odd);
   EXPECT_EQ(list_checks_.size(), 1u);
 }
 
 TEST_F(SelectorRun, EveryNameIsListedBeyondTwelveHundred) {
   const auto n = Numbered(1300);
   EXPECT_EQ(Select("*.KOA", Join({TypeExtended(KeyEnd),
-                                  {Expect(n, 1291, 1300)},
+                                  {Expect(n, 1292, 1301)},
                                   TypeExtended(KeyUp),
                                   Type(KeyEnter)})),
             "N1299");
   EXPECT_EQ(list_checks_.size(), 1u);
 }
 
-TEST(SortFileList, OrdersByUnsignedCharacterCodesOverTheWholeName) {
+TEST_F(SelectorRun, FoldersAreEnteredAndLeftAndAChosenFileMakesItsFolderTheStart) {
+  MakeFiles({"top.koa", ".hidden.koa"});
+  fs::create_directories(folder_ / "Album" / "deeper");
+  fs::create_directory(folder_ / ".config");
+  fs::create_directory(folder_ / "art");
+  std::ofstream(folder_ / "Album" / "rose.koa") << "rose";
+  const std::vector<std::string> top = {"[..]", "[Album]", "[art]", "top"};
+  const std::vector<std::string> album = {"[..]", "[deeper]", "rose"};
+  // The line below the list shows the folder, its end kept when it is long.
+  const std::string album_path = (fs::current_path() / "Album").string();
+  const std::string album_line =
+      album_path.size() <= 24 ? album_path : "<" + album_path.substr(album_path.size() - 23);
+  bool folder_shown = false;
+  const auto folder_line =
+      step::Call([&] { folder_shown = ui_test::TextAt(40, 218, album_line, 1); });
+  // Up to Album, in, to "..", out again, back in by a click, and the file
+  // chosen there.
+  const auto script = Join({{Expect(top, 1, 4)},
+                            TypeExtended(KeyUp),
+                            TypeExtended(KeyUp),
+                            Type(KeyEnter),
+                            {Expect(album, 1, 3), folder_line},
+                            TypeExtended(KeyHome),
+                            Type(KeyEnter),
+                            {Expect(top, 1, 4)},
+                            // A click shows the row chosen for a moment first.
+                            Tap(60, RowY(1)),
+                            {step::Pause(300), Expect(album, 1, 3)},
+                            Type(KeyEnter)});
+  EXPECT_EQ(Select("*.KOA", script), "rose");
+  EXPECT_EQ(list_checks_.size(), 4u);
+  EXPECT_TRUE(folder_shown) << album_line;
+  EXPECT_EQ(SelectedFileName(), "rose.koa");
+  EXPECT_EQ(SelectedFolder(), (fs::current_path() / "Album").string());
+  EXPECT_EQ(SelectedFilePath(), (fs::current_path() / "Album" / "rose.koa").string());
+  EXPECT_EQ(SelectorFolder(), SelectedFolder());
+
+  // The next selector starts there; going up and cancelling changes nothing.
+  EXPECT_EQ(Select("*.KOA", Join({{Expect(album, 1, 3)},
+                                  TypeExtended(KeyHome),
+                                  Type(KeyEnter),
+                                  {Expect(top, 1, 4)},
+                                  Type(KeyEscape)})),
+            NoName);
+  EXPECT_EQ(list_checks_.size(), 2u);
+  EXPECT_EQ(SelectorFolder(), (fs::current_path() / "Album").string());
+}
+
+TEST_F(SelectorRun, PicturesOfOneNameShowTheirExtensions) {
+  MakeFiles({"ROSE.BMP", "rose.png", "ROSE.JPG", "anim1.gif", "WIZARD.BMP"});
+  const std::string_view patterns[] = {"*.BMP", "*.PNG", "*.JPG", "*.GIF"};
+  int error = -1;
+  const auto rows = ReadSelectorFolder(fs::current_path().string(), patterns, error);
+  EXPECT_EQ(error, 0);
+  std::vector<std::string> shown, names;
+  for (const auto& row : rows) shown.push_back(row.shown), names.push_back(row.name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"[..]", "anim1", "ROSE.BMP", "ROSE.JPG", "rose.png",
+                                             "WIZARD"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "anim1", "ROSE", "ROSE", "rose", "WIZARD"}));
+  // The root has no parent to list.
+  const auto root = ReadSelectorFolder("/", patterns, error);
+  ASSERT_FALSE(root.empty());
+  EXPECT_NE(root.front().shown, "[..]");
+}
+
+TEST_F(SelectorRun, AFolderThatCannotBeListedIsNamedAndTheSelectorStays) {
+  MakeFiles({"here.koa"});
+  fs::create_directory(folder_ / "gone");
+  const std::vector<std::string> rows = {"[..]", "[gone]", "here"};
+  bool named = false;
+  const auto look = step::Call([&] {
+    named = ui_test::TextAt(60, 98, "Cannot open the folder", 7) &&
+            ui_test::TextAt(60, 122, "No such file or directory", 7);
+  });
+  // The folder vanishes after it was listed.
+  const auto remove = step::Call([&] { fs::remove(folder_ / "gone"); });
+  EXPECT_EQ(Select("*.KOA", Join({{Expect(rows, 1, 3), remove},
+                                  TypeExtended(KeyUp),
+                                  Type(KeyEnter),
+                                  {look},
+                                  Type('x'),
+                                  {Expect(rows, 1, 2)},
+                                  TypeExtended(KeyDown),
+                                  Type(KeyEnter)})),
+            "here");
+  EXPECT_TRUE(named);
+  EXPECT_EQ(list_checks_.size(), 2u);
+
+  // The folder the last choice was made in is gone: it is named, and the
+  // current folder listed instead.
+  fs::create_directory(folder_ / "was");
+  SetSelectorFolder((folder_ / "was").string());
+  fs::remove(folder_ / "was");
+  named = false;
+  const std::vector<std::string> here = {"[..]", "here"};
+  EXPECT_EQ(Select("*.KOA", Join({{look}, Type('x'), {Expect(here, 1, 2)}, Type(KeyEnter)})),
+            "here");
+  EXPECT_TRUE(named);
+  EXPECT_EQ(list_checks_.size(), 1u);
+}
+
+TEST(NoFilesFoundLines, NameEveryPatternLookedFor) {
+  const struct {
+    std::vector<std::string_view> patterns;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"*.FLI"}, {"'*.FLI' No files found"}},
+      {{"*.KOA", "*.KLA"}, {"No files found:", "*.KOA *.KLA"}},
+      {{"*.BMP", "*.PNG", "*.JPG", "*.JPEG", "*.GIF"},
+       {"No files found:", "*.BMP *.PNG *.JPG *.JPEG", "*.GIF"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NoFilesFoundLines(c.patterns), c.lines);
+}
+
+TEST(SortFileList, OrdersWithoutRegardToLetterCaseThenByCharacterCodes) {
   std::vector<std::string> names = {"b", "\xC3\xA9t\xC3\xA9", "ab",        "ABC", "AB", "C", "a",
-                                    "9", "ABCDEFGHIJ",        "ABCDEFGHI", "z"};
+                                    "9", "ABCDEFGHIJ",        "ABCDEFGHI", "z", "WIZARD", "anim1"};
   SortFileList(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"9", "AB", "ABC", "ABCDEFGHI", "ABCDEFGHIJ", "C", "a",
-                                             "ab", "b", "z", "\xC3\xA9t\xC3\xA9"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"9", "a", "AB", "ab", "ABC", "ABCDEFGHI", "ABCDEFGHIJ",
+                                             "anim1", "b", "C", "WIZARD", "z",
+                                             "\xC3\xA9t\xC3\xA9"}));
 }
 
 // The SHOW COMMODORE entries, through the main loop of a whole run.
@@ -362,7 +485,7 @@ TEST_F(ShowCommodoreEntries, EachEntryOpensTheSelectorWithItsPattern) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
     bool selector_shown = false;
-    const auto look = step::Call([&] { selector_shown = ListShows({c.name}, 0); });
+    const auto look = step::Call([&] { selector_shown = ListShows({"[..]", c.name}, 1); });
     EXPECT_EQ(RunWhole(Join({Type('m'),
                              c.keys,
                              Type(KeyEnter),

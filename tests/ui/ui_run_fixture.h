@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "support/temp_folder.h"
 #include "ui/events.h"
+#include "ui/file_selector.h"
 #include "ui/window.h"
 
 namespace mirvolt::ui_test {
@@ -28,6 +29,7 @@ class UiRunTest : public ::testing::Test {
     std::filesystem::current_path(folder_);
     ResetEventState();
     ResetApplicationState();
+    SetSelectorFolder("");
     WindowSave = {};
   }
   // Fixtures that clean up more call this last.
