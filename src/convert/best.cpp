@@ -112,6 +112,8 @@ class Measure {
   static constexpr uint32_t Slots = 1u << SlotBits;
   static constexpr uint32_t Empty = 0xFFFFFFFF;
   static constexpr int MaxProbes = 16;
+  // How many of the palette's colours are measured by CIEDE2000 itself.
+  static constexpr int ExactlyMeasured = 6;
 
   Seen See(const Rgb8& colour) const {
     Seen seen;
@@ -136,7 +138,32 @@ class Measure {
     measured.seen = See(colour);
     measured.distances.fill(Infinite);
     if (metric_ == PerceptualMetric::Ciede2000) {
-      ciede2000_->Distances(measured.seen.lab, allowed_, measured.distances);
+      // CIEDE2000 to the colours nearest by plain CIELAB distance, which
+      // are the ones a cell's choice turns on; the others at their plain
+      // distance, scaled as the farthest of those nearest is, so that their
+      // order stays.
+      std::array<float, Colours> plain{};
+      std::array<uint8_t, Colours> order{};
+      int count = 0;
+      for (size_t c = 0; c < Colours; ++c) {
+        if (!(allowed_ >> c & 1)) continue;
+        plain[c] = LabDistance(measured.seen.lab, palette_[c]);
+        order[static_cast<size_t>(count++)] = static_cast<uint8_t>(c);
+      }
+      const int exact = std::min(count, ExactlyMeasured);
+      std::partial_sort(order.begin(), order.begin() + exact, order.begin() + count,
+                        [&](uint8_t a, uint8_t b) { return plain[a] < plain[b]; });
+      uint16_t nearest = 0;
+      for (int i = 0; i < exact; ++i) nearest |= static_cast<uint16_t>(1u << order[static_cast<size_t>(i)]);
+      ciede2000_->Distances(measured.seen.lab, nearest, measured.distances);
+      if (exact == count) return;
+      const uint8_t farthest = order[static_cast<size_t>(exact - 1)];
+      const float scale =
+          plain[farthest] > 0 ? measured.distances[farthest] / plain[farthest] : 1.0f;
+      for (int i = exact; i < count; ++i) {
+        const uint8_t c = order[static_cast<size_t>(i)];
+        measured.distances[c] = plain[c] * scale;
+      }
       return;
     }
     for (size_t c = 0; c < Colours; ++c)
