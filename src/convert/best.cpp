@@ -659,6 +659,29 @@ void Dither(const Grid& grid, const BestOptions& options, Choices& choices) {
   if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
 }
 
+// Gives the pixels of `group` the four colours of their cell (row) and
+// the nearest of them.
+void Offer(const Grid& grid, const Group& group, const std::array<uint8_t, 4>& colours,
+           Choices& choices) {
+  for (const size_t g : group.pixels) {
+    choices.colours[g] = colours;
+    choices.count[g] = 4;
+    choices.codes[g] = NearestCode(grid, g, colours, 4);
+  }
+}
+
+// Dithers, then puts every multicolour pixel's code into `bitmap` (Koala's
+// or FLI's, 8,000 bytes from its start).
+void DitherIntoBitmap(const Grid& grid, const BestOptions& options, Choices& choices,
+                      uint8_t* bitmap) {
+  Dither(grid, options, choices);
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int m = 0; m < MulticolourWidth; ++m) {
+      uint8_t& byte = bitmap[BitmapOffset(2 * m, y)];
+      byte = WithMulticolourCode(byte, m, choices.codes[grid.At(m, y)]);
+    }
+}
+
 Choices EmptyChoices(const Grid& grid) {
   Choices choices;
   const size_t count = grid.source.size();
@@ -722,20 +745,10 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
         BestColours(grid, cells[n], static_cast<uint16_t>(1u << picture.background), 3);
     picture.screen[n] = static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
     picture.colour[n] = pick.colours[2];
-    const std::array<uint8_t, 4> colours{picture.background, pick.colours[0], pick.colours[1],
-                                         pick.colours[2]};
-    for (const size_t g : cells[n].pixels) {
-      choices.colours[g] = colours;
-      choices.count[g] = 4;
-      choices.codes[g] = NearestCode(grid, g, colours, 4);
-    }
+    Offer(grid, cells[n], {picture.background, pick.colours[0], pick.colours[1], pick.colours[2]},
+          choices);
   }
-  Dither(grid, options, choices);
-  for (int y = 0; y < PictureHeight; ++y)
-    for (int m = 0; m < MulticolourWidth; ++m) {
-      uint8_t& byte = picture.bitmap[BitmapOffset(2 * m, y)];
-      byte = WithMulticolourCode(byte, m, choices.codes[grid.At(m, y)]);
-    }
+  DitherIntoBitmap(grid, options, choices, picture.bitmap.data());
   return picture;
 }
 
@@ -780,21 +793,11 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
         const Pick pick = BestColours(grid, rows[r], taken, 2);
         image[fli::Screens + FliBlockSize * r + n] =
             static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
-        const std::array<uint8_t, 4> colours{FliBackground, pick.colours[0], pick.colours[1],
-                                             best_colour};
-        for (const size_t g : rows[r].pixels) {
-          choices.colours[g] = colours;
-          choices.count[g] = 4;
-          choices.codes[g] = NearestCode(grid, g, colours, 4);
-        }
+        Offer(grid, rows[r], {FliBackground, pick.colours[0], pick.colours[1], best_colour},
+              choices);
       }
     }
-  Dither(grid, options, choices);
-  for (int y = 0; y < PictureHeight; ++y)
-    for (int m = 0; m < MulticolourWidth; ++m) {
-      uint8_t& byte = image[fli::Bitmap + BitmapOffset(2 * m, y)];
-      byte = WithMulticolourCode(byte, m, choices.codes[grid.At(m, y)]);
-    }
+  DitherIntoBitmap(grid, options, choices, image.data() + fli::Bitmap);
   return image;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/scratch.h"
+#include "state/app_state.h"
 
 namespace mirvolt {
 
@@ -33,6 +34,11 @@ ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel) {
     panel.colours[i] = Rgb8{grid.colours8[i][0], grid.colours8[i][1], grid.colours8[i][2]};
   panel.covered = std::move(grid.covered);
   return {};
+}
+
+ConversionResult ReadPanelForConversion(PanelPicture& panel) {
+  return ReadPanelPicture(
+      App.Quality == ConversionQuality::Best || App.Dither != DitherMethod::None, panel);
 }
 
 void DrawConvertedPanel(const std::vector<uint8_t>& pixels) {
