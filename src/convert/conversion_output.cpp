@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/scratch.h"
+#include "state/app_state.h"
 
 namespace mirvolt {
 
@@ -29,15 +30,16 @@ ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel) {
   const BmpResult read = ReadBmpPixels(pixels);
   if (!read.ok()) return ConversionResult{"Cannot load " + PictureFilePath(), read.error};
   PanelSourceGrid grid = PanelSourceColours(pixels);
-  // The reader keeps 6 bits a channel; they widen as the picture readers
-  // widen them, so that narrowing again gives them back.
-  auto widen = [](uint8_t six_bit) { return static_cast<uint8_t>(six_bit << 2 | six_bit >> 4); };
-  panel.colours.resize(grid.colours.size());
-  for (size_t i = 0; i < grid.colours.size(); ++i)
-    panel.colours[i] = Rgb8{widen(grid.colours[i].red), widen(grid.colours[i].green),
-                            widen(grid.colours[i].blue)};
+  panel.colours.resize(grid.colours8.size());
+  for (size_t i = 0; i < grid.colours8.size(); ++i)
+    panel.colours[i] = Rgb8{grid.colours8[i][0], grid.colours8[i][1], grid.colours8[i][2]};
   panel.covered = std::move(grid.covered);
   return {};
+}
+
+ConversionResult ReadPanelForConversion(PanelPicture& panel) {
+  return ReadPanelPicture(
+      App.Quality == ConversionQuality::Best || App.Dither != DitherMethod::None, panel);
 }
 
 void DrawConvertedPanel(const std::vector<uint8_t>& pixels) {

@@ -36,6 +36,9 @@ struct ConversionResult {
 // `with_colours` the picture's own colours under it from its file again;
 // the reason when the file cannot be read.
 ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel);
+// The same with the colours when App asks for a conversion that needs them:
+// best quality, or dithering.
+ConversionResult ReadPanelForConversion(PanelPicture& panel);
 
 // Draws `pixels` (320 x 200 colour numbers, rows from the top) into the
 // converted panel, each row 216 rows below its row of the original panel.

@@ -95,14 +95,11 @@ void ConvertFliPanel(int offset, FliFileImage& image) {
 ConversionResult ConvertFli() {
   App.ConversionFilesWhole = false;
   ScratchFileWriter file(scratch::Fli);
-  const DitherMethod dither = ConversionSettings.dither;
   PanelPicture panel;
+  if (ConversionResult read = ReadPanelForConversion(panel); !read.ok()) return read;
   const bool best = App.Quality == ConversionQuality::Best;
-  if (ConversionResult read = ReadPanelPicture(best || dither != DitherMethod::None, panel);
-      !read.ok())
-    return read;
   const FliFileImage image =
-      best ? BestFli(panel, App.FliOffset, CurrentBestOptions()) : ClassicFli(panel, App.FliOffset, dither);
+      best ? BestFli(panel, App.FliOffset, CurrentBestOptions()) : ClassicFli(panel, App.FliOffset, App.Dither);
   App.BackgroundColour = FliBackground;
   DrawConvertedPanel(FliPixels(image));
   // One write of the whole layout: the colour block, the screen blocks and

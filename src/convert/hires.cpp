@@ -36,14 +36,11 @@ void ConvertHiresPanel(CommodoreBitmap& bitmap) {
 ConversionResult ConvertHires() {
   App.ConversionFilesWhole = false;
   ScratchFileWriter file(scratch::Hires);
-  const DitherMethod dither = ConversionSettings.dither;
   PanelPicture panel;
+  if (ConversionResult read = ReadPanelForConversion(panel); !read.ok()) return read;
   const bool best = App.Quality == ConversionQuality::Best;
-  if (ConversionResult read = ReadPanelPicture(best || dither != DitherMethod::None, panel);
-      !read.ok())
-    return read;
   const CommodoreBitmap bitmap =
-      best ? BestHires(panel, CurrentBestOptions()) : ClassicHires(panel, dither);
+      best ? BestHires(panel, CurrentBestOptions()) : ClassicHires(panel, App.Dither);
   DrawConvertedPanel(HiresPixels(bitmap));
   // The bitmap in one write; cell row after cell row, it is in bitmap order.
   ConversionResult result = file.Finish({bitmap});

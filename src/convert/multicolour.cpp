@@ -88,14 +88,11 @@ ConversionResult ConvertMulticolour() {
   ScratchFileWriter colour_file(scratch::MulticolourColour);
   ScratchFileWriter screen_file(scratch::MulticolourScreen);
 
-  const DitherMethod dither = ConversionSettings.dither;
   PanelPicture panel;
+  if (ConversionResult read = ReadPanelForConversion(panel); !read.ok()) return read;
   const bool best = App.Quality == ConversionQuality::Best;
-  if (ConversionResult read = ReadPanelPicture(best || dither != DitherMethod::None, panel);
-      !read.ok())
-    return read;
   const MulticolourPicture picture =
-      best ? BestMulticolour(panel, CurrentBestOptions()) : ClassicMulticolour(panel, dither);
+      best ? BestMulticolour(panel, CurrentBestOptions()) : ClassicMulticolour(panel, App.Dither);
   App.BackgroundColour = picture.background;
   DrawConvertedPanel(MulticolourPixels(picture));
 

@@ -18,12 +18,16 @@ struct SourcePen {
   int row = 0;  // from the top of the panel
   int x = PanelLeft;
   int step = 2;
-  void Put(PaletteEntry colour) {
+  void Put(const std::array<uint8_t, 3>& colour) {
+    const PaletteEntry six_bit{static_cast<uint8_t>(colour[0] >> 2),
+                               static_cast<uint8_t>(colour[1] >> 2),
+                               static_cast<uint8_t>(colour[2] >> 2)};
     for (int k = 0; k < step; ++k) {
       const int column = x + k - PanelLeft;
       if (column >= 0 && column < PanelSourceWidth) {
         const auto at = static_cast<size_t>(row * PanelSourceWidth + column);
-        grid.colours[at] = colour;
+        grid.colours[at] = six_bit;
+        grid.colours8[at] = colour;
         grid.covered[at] = 1;
       }
     }
@@ -37,11 +41,17 @@ struct SourcePen {
 PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels) {
   PanelSourceGrid grid;
   grid.colours.resize(static_cast<size_t>(PanelSourceWidth * PanelSourceHeight));
+  grid.colours8.resize(grid.colours.size());
   grid.covered.assign(grid.colours.size(), 0);
+  auto widen = [](uint8_t six_bit) { return static_cast<uint8_t>(six_bit << 2 | six_bit >> 4); };
   for (int y = 0; y < PanelSourceHeight; ++y)
-    for (int x = 0; x < PanelSourceWidth; ++x)
-      grid.colours[static_cast<size_t>(y * PanelSourceWidth + x)] =
+    for (int x = 0; x < PanelSourceWidth; ++x) {
+      const auto at = static_cast<size_t>(y * PanelSourceWidth + x);
+      const PaletteEntry& shown =
           App.DisplayPalette[static_cast<size_t>(GetPixel(PanelLeft + x, PanelFirstRow + y) & 15)];
+      grid.colours[at] = shown;
+      grid.colours8[at] = {widen(shown.red), widen(shown.green), widen(shown.blue)};
+    }
 
   const int64_t width = BmpInfo.width;
   const int bits = BmpInfo.bitsPerPixel;
@@ -56,19 +66,19 @@ PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels) {
     // The same groups and the same bound as the panel's drawing: a byte of
     // a 1- or 4-bit picture, or one deeper pixel, starts left of the clip.
     if (bits == 8) {
-      for (size_t px = 0; px < count && pen.Room(); ++px) pen.Put(BmpPalette[bytes[px]]);
+      for (size_t px = 0; px < count && pen.Room(); ++px) pen.Put(BmpPalette8[bytes[px]]);
     } else if (bits == 4) {
       for (size_t b = 0; 2 * b < count && pen.Room(); ++b) {
-        pen.Put(BmpPalette[bytes[b] >> 4]);
-        if (2 * b + 1 < count) pen.Put(BmpPalette[bytes[b] & 0x0F]);
+        pen.Put(BmpPalette8[bytes[b] >> 4]);
+        if (2 * b + 1 < count) pen.Put(BmpPalette8[bytes[b] & 0x0F]);
       }
     } else if (bits == 1) {
       for (size_t b = 0; 8 * b < count && pen.Room(); ++b)
         for (size_t bit = 0; bit < 8 && 8 * b + bit < count; ++bit)
-          pen.Put(BmpPalette[(bytes[b] >> (7 - bit)) & 1]);
+          pen.Put(BmpPalette8[(bytes[b] >> (7 - bit)) & 1]);
     } else if (bits > 8) {
       for (size_t px = 0; px < count && pen.Room(); ++px)
-        pen.Put(BmpTrueColourPixel(bytes, static_cast<int64_t>(px)));
+        pen.Put(BmpTrueColourPixel8(bytes, static_cast<int64_t>(px)));
     }
   }
   return grid;
