@@ -1,10 +1,13 @@
 // The viewer PRGs run on an emulated Commodore 64 (MAME, with ROMs the test
 // makes itself, see mame_machine.h) and show, pixel for pixel, the frame
-// this program's own viewer shows for the same picture file. Not the FLI
-// viewer: MAME does not stall the processor on the lines where the VIC-II
-// reads screen memory, and its picture of an FLI routine timed for the
-// machine is scrambled beyond the pixels that need no screen memory; the
-// routine's timing is checked by the cycle-counting 6502 of the tests.
+// this program's own viewer shows for the same picture file. The FLI
+// viewer's picture is not compared: MAME does not stall the processor on
+// the lines where the VIC-II reads screen memory, and its picture of an FLI
+// routine timed for the machine is scrambled beyond the pixels that need no
+// screen memory (the routine's timing is checked by the cycle-counting 6502
+// of the tests). What FLI shares with multicolour is checked in the
+// machine's state instead: the bank, the registers that hold for the whole
+// picture, the bitmap, the eight screen memories and colour RAM.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -108,15 +112,20 @@ class MameViewerTest : public ui_test::UiRunTest {
     ASSERT_EQ(fs::file_size(roms / "901227-03.u4"), 8192u);
   }
 
-  // Runs `prg` after the palette program; the snapshots of both.
-  std::pair<Snapshot, Snapshot> RunInMame(const std::vector<uint8_t>& prg) {
+  // Runs `prg` after the palette program; the snapshots of both. With
+  // `state`, the machine's state at the viewer's snapshot is written there
+  // (run_viewer.lua says what it holds).
+  std::pair<Snapshot, Snapshot> RunInMame(const std::vector<uint8_t>& prg,
+                                          const fs::path& state = {}) {
     WriteBytes(folder_ / "viewer.prg", prg);
     fs::remove_all(folder_ / "snap");
+    if (!state.empty()) fs::remove(state);
     // Every file MAME keeps goes below the test's folder: no settings of
     // the user's are read or written.
     const std::string command =
         "cd " + Quoted(folder_.string()) +
-        " && MIRVOLT_PALETTE_PRG=palette.prg MIRVOLT_VIEWER_PRG=viewer.prg"
+        " && MIRVOLT_PALETTE_PRG=palette.prg MIRVOLT_VIEWER_PRG=viewer.prg" +
+        (state.empty() ? std::string() : " MIRVOLT_STATE_FILE=" + Quoted(state.string())) +
         " MIRVOLT_VIEWER_FRAMES=100 HOME=" + Quoted(folder_.string()) + " timeout 120 " + mame_ +
         " c64p -noreadconfig -rompath roms -iec8 '' -video none -sound none -nothrottle"
         " -skip_gameinfo -snapshot_directory snap -snapname %i -autoboot_script " +
@@ -200,6 +209,72 @@ TEST_F(MameViewerTest, MulticolourAndHiresViewersShowOnTheMachineWhatTheViewerSh
     ASSERT_TRUE(FrameOf(palette, shown, frame));
     EXPECT_TRUE(SameFrame(frame, expected));
   }
+}
+
+// The machine's state as run_viewer.lua writes it.
+struct MachineState {
+  uint8_t cia2_port_a = 0, control1 = 0, control2 = 0, memory = 0, border = 0, background = 0;
+  Bytes bank;        // the VIC-II's 16 KiB, from its start
+  Bytes colour_ram;  // 1,024 bytes, the low four bits the VIC-II's
+};
+
+MachineState ReadState(const fs::path& path) {
+  const Bytes bytes = test_support::ReadBytes(path);
+  MachineState state;
+  if (bytes.size() != 6 + 0x4000 + 1024) return state;
+  state.cia2_port_a = bytes[0], state.control1 = bytes[1], state.control2 = bytes[2];
+  state.memory = bytes[3], state.border = bytes[4], state.background = bytes[5];
+  state.bank.assign(bytes.begin() + 6, bytes.begin() + 6 + 0x4000);
+  state.colour_ram.assign(bytes.begin() + 6 + 0x4000, bytes.end());
+  return state;
+}
+
+// `count` bytes of `shown` from `at` against `expected` from its start,
+// with `mask` on both (colours: the low four bits).
+::testing::AssertionResult SameBytes(const char* what, const Bytes& shown, size_t at,
+                                     const Bytes& expected, size_t count, uint8_t mask = 0xff) {
+  for (size_t i = 0; i < count; ++i)
+    if ((shown[at + i] & mask) != (expected[i] & mask)) {
+      std::ostringstream message;
+      message << what << " byte " << i << " is $" << std::hex << (shown[at + i] & mask) << ", not $"
+              << (expected[i] & mask);
+      return ::testing::AssertionFailure() << message.str();
+    }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(MameViewerTest, FliViewerLeavesTheMachineShowingThePicturesData) {
+  const Fli picture = RandomFli(11);
+  const PrgResult prg = MakeViewerPrg(ViewerKind::Fli, FliFile(picture, true));
+  ASSERT_TRUE(prg.ok()) << prg.error;
+  const fs::path state_file = folder_ / "state.bin";
+  RunInMame(prg.bytes, state_file);
+  const MachineState state = ReadState(state_file);
+  ASSERT_FALSE(state.bank.empty()) << "no state written; MAME said:\n" << log_;
+
+  // The bank: $DD00's low bits, inverted. Only bank 1 ($4000-$7FFF) is RAM
+  // throughout for both the VIC-II (banks 0 and 2 show it the character ROM
+  // at $1000) and the processor that read it (ROM or I/O in banks 2 and 3).
+  EXPECT_EQ(3 - (state.cia2_port_a & 3), 1) << "DD00 = $" << std::hex << int{state.cia2_port_a};
+  // Bitmap mode, display on, no extended colours, 25 rows (the vertical
+  // scroll changes each line); multicolour, 40 columns, no horizontal
+  // scroll; the bitmap in the bank's upper half (the screen memories
+  // change each line); the background the picture's, and the border too,
+  // as the viewer frames it.
+  EXPECT_EQ(state.control1 & 0x78, 0x38) << "D011 = $" << std::hex << int{state.control1};
+  EXPECT_EQ(state.control2 & 0x1f, 0x18) << "D016 = $" << std::hex << int{state.control2};
+  EXPECT_EQ(state.memory & 0x08, 0x08) << "D018 = $" << std::hex << int{state.memory};
+  EXPECT_EQ(state.background & 0x0f, picture.background & 0x0f);
+  EXPECT_EQ(state.border & 0x0f, picture.background & 0x0f);
+
+  // Pixel row r of every cell takes codes 1 and 2 from the screen memory at
+  // $400 * r in the bank, code 3 from colour RAM.
+  EXPECT_TRUE(SameBytes("bitmap", state.bank, 0x2000, picture.bitmap, 8000));
+  for (size_t r = 0; r < 8; ++r) {
+    const std::string what = "screen memory " + std::to_string(r);
+    EXPECT_TRUE(SameBytes(what.c_str(), state.bank, 0x400 * r, picture.screens[r], 1000));
+  }
+  EXPECT_TRUE(SameBytes("colour RAM", state.colour_ram, 0, picture.colour, 1000, 0x0f));
 }
 
 }  // namespace
