@@ -34,6 +34,12 @@ namespace {
 // once, which a batch reports as a failure instead of hanging.
 HeadlessBackend* session_backend = nullptr;
 
+// A group is written once it holds this many files, or once its first file
+// has waited this long: a flush costs about as much for 64 files as for one,
+// and a slow conversion still shows its lines as they come.
+constexpr size_t GroupFiles = 64;
+constexpr auto GroupWait = std::chrono::milliseconds(100);
+
 BatchOutcome Refused(std::string reason) {
   return {BatchOutcome::Kind::Refused, std::move(reason)};
 }
@@ -141,8 +147,15 @@ void CloseBatchSession() {
   SetBackend(nullptr);
 }
 
-BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
-  if (!job.refusal.empty()) return Refused(job.refusal);
+void BatchWriter::Convert(size_t index, const BatchJob& job, const BatchOptions& options) {
+  Waiting entry;
+  entry.index = index;
+  entry.outcome = Refused(job.refusal);
+  auto settle = [&](BatchOutcome outcome) {
+    entry.outcome = std::move(outcome);
+    waiting_.push_back(std::move(entry));
+  };
+  if (!job.refusal.empty()) return settle(Refused(job.refusal));
   // An existing output, in any letter case, is kept unless replacing was
   // asked for; then it is replaced under its own name, so that no two files
   // differ only in case.
@@ -150,9 +163,9 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
   const std::string target_name = existing ? job.existing_output : job.output_name;
   const std::string target = job.output_folder + "/" + target_name;
   const std::string shown = BesidePath(job.output_shown, target_name);
-  if (existing && !options.force) return {BatchOutcome::Kind::Kept, shown};
+  if (existing && !options.force) return settle({BatchOutcome::Kind::Kept, shown});
   if (::chdir(job.folder.c_str()) != 0)
-    return Refused("cannot open its folder: " + std::string(std::strerror(errno)));
+    return settle(Refused("cannot open its folder: " + std::string(std::strerror(errno))));
 
   PictureFileResult file;
   try {
@@ -174,15 +187,43 @@ BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options) {
     SetCommodorePalette();
     RestoreScreenStrips();
   }
-  if (!file.ok()) return Refused(Heading(file.heading, file.error));
+  if (!file.ok()) return settle(Refused(Heading(file.heading, file.error)));
 
   // Whole or not at all, as Save writes; without --force a file that
   // appeared meanwhile under that name is kept, never replaced.
   const int error =
-      WriteFileWhole(target, file.bytes, existing ? ExistingTarget::Replace : ExistingTarget::Keep);
-  if (error == EEXIST && !existing) return {BatchOutcome::Kind::Kept, shown};
-  if (error != 0) return Refused(Heading("Cannot write " + target_name, std::strerror(error)));
-  return {BatchOutcome::Kind::Written, shown};
+      group_.Add(target, file.bytes, existing ? ExistingTarget::Replace : ExistingTarget::Keep);
+  if (error == EEXIST && !existing) return settle({BatchOutcome::Kind::Kept, shown});
+  if (error != 0) return settle(Refused(Heading("Cannot write " + target_name, std::strerror(error))));
+  if (group_.size() == 1) first_ = std::chrono::steady_clock::now();
+  entry.written = true;
+  entry.replacing = existing;
+  entry.target_name = target_name;
+  settle({BatchOutcome::Kind::Written, shown});
+}
+
+bool BatchWriter::Due() const {
+  return group_.size() >= GroupFiles ||
+         (group_.size() > 0 && std::chrono::steady_clock::now() - first_ >= GroupWait);
+}
+
+std::vector<std::pair<size_t, BatchOutcome>> BatchWriter::Flush() {
+  const std::vector<int> errors = group_.Commit();
+  std::vector<std::pair<size_t, BatchOutcome>> outcomes;
+  size_t file = 0;
+  for (Waiting& entry : waiting_) {
+    if (entry.written) {
+      const int error = file < errors.size() ? errors[file++] : EIO;
+      if (error == EEXIST && !entry.replacing) {
+        entry.outcome.kind = BatchOutcome::Kind::Kept;
+      } else if (error != 0) {
+        entry.outcome = Refused(Heading("Cannot write " + entry.target_name, std::strerror(error)));
+      }
+    }
+    outcomes.emplace_back(entry.index, std::move(entry.outcome));
+  }
+  waiting_.clear();
+  return outcomes;
 }
 
 std::string OutcomeLine(const BatchJob& job, const BatchOutcome& outcome) {

@@ -51,10 +51,12 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-}  // namespace
-
-int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
-                   ExistingTarget existing) {
+// What WriteFileWhole and the group share: the checks on an existing target
+// and the temporary file holding the bytes, open, with the target's
+// permission bits. 0 or the system's error number; on failure nothing is
+// left.
+int WriteTemporary(const std::string& path, std::span<const uint8_t> bytes,
+                   ExistingTarget existing, std::string& temporary, int& fd) {
   mode_t mode = NewFileMode();
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
@@ -64,26 +66,99 @@ int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
     mode = old.st_mode & 07777;
   }
 
-  std::string temporary = FolderOf(path) + "/.mirvolt-XXXXXX";
+  temporary = FolderOf(path) + "/.mirvolt-XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  fd = ::mkstemp(name.data());
   if (fd < 0) return errno;
   temporary = name.data();
 
   int error = WriteAll(fd, bytes);
   if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) {
-    if (existing == ExistingTarget::Replace) {
-      if (::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    } else {
-      error = RenameNoReplace(temporary, path);
-    }
+  if (error != 0) {
+    ::close(fd);
+    fd = -1;
+    ::unlink(temporary.c_str());
+  }
+  return error;
+}
+
+// Gives the durable temporary file its target's name; on failure the
+// temporary file goes.
+int NameTemporary(const std::string& temporary, const std::string& path, ExistingTarget existing) {
+  int error = 0;
+  if (existing == ExistingTarget::Replace) {
+    if (::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  } else {
+    error = RenameNoReplace(temporary, path);
   }
   if (error != 0) ::unlink(temporary.c_str());
   return error;
+}
+
+}  // namespace
+
+int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
+                   ExistingTarget existing) {
+  std::string temporary;
+  int fd = -1;
+  if (const int error = WriteTemporary(path, bytes, existing, temporary, fd); error != 0)
+    return error;
+  int error = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return NameTemporary(temporary, path, existing);
+}
+
+WholeFileGroup::~WholeFileGroup() {
+  for (const Pending& file : files_) {
+    ::close(file.fd);
+    ::unlink(file.temporary.c_str());
+  }
+}
+
+int WholeFileGroup::Add(const std::string& path, std::span<const uint8_t> bytes,
+                        ExistingTarget existing) {
+  Pending file{path, {}, existing, -1, 0};
+  if (const int error = WriteTemporary(path, bytes, existing, file.temporary, file.fd); error != 0)
+    return error;
+  struct stat written {};
+  if (::fstat(file.fd, &written) != 0) {
+    const int error = errno;
+    ::close(file.fd);
+    ::unlink(file.temporary.c_str());
+    return error;
+  }
+  file.device = written.st_dev;
+  files_.push_back(std::move(file));
+  return 0;
+}
+
+std::vector<int> WholeFileGroup::Commit() {
+  std::vector<int> results(files_.size(), 0);
+  // One flush for each file system: the first file on it stands for all.
+  for (size_t i = 0; i < files_.size(); ++i) {
+    bool first = true;
+    for (size_t j = 0; j < i && first; ++j) first = files_[j].device != files_[i].device;
+    if (!first) continue;
+    const int error = ::syncfs(files_[i].fd) != 0 ? errno : 0;
+    for (size_t j = i; j < files_.size(); ++j)
+      if (files_[j].device == files_[i].device) results[j] = error;
+  }
+  for (size_t i = 0; i < files_.size(); ++i) {
+    Pending& file = files_[i];
+    if (::close(file.fd) != 0 && results[i] == 0) results[i] = errno;
+    if (results[i] == 0) {
+      results[i] = NameTemporary(file.temporary, file.path, file.existing);
+    } else {
+      ::unlink(file.temporary.c_str());
+    }
+  }
+  files_.clear();
+  return results;
 }
 
 }  // namespace mirvolt

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace mirvolt {
 
@@ -22,5 +23,42 @@ enum class ExistingTarget : uint8_t {
 // as opening it for writing would have refused too.
 int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
                    ExistingTarget existing);
+
+// Files written whole as a group, for a batch of outputs: each goes to a
+// temporary file in its target's folder when it is added; Commit makes them
+// all durable with one syncfs of each file system they are on, and only then
+// gives each its name. The disk is flushed once for the group instead of
+// once for each file, and after a power cut each target is what
+// WriteFileWhole leaves: the new file whole, or the folder as it was.
+// Temporary files not committed are removed with the group.
+class WholeFileGroup {
+ public:
+  WholeFileGroup() = default;
+  WholeFileGroup(const WholeFileGroup&) = delete;
+  WholeFileGroup& operator=(const WholeFileGroup&) = delete;
+  ~WholeFileGroup();
+
+  // Writes `bytes` to a temporary file for `path`, refusing as
+  // WriteFileWhole refuses (EEXIST for a kept target, EACCES, EISDIR, or
+  // the system's error writing it). Returns 0 when the file joined the
+  // group; on failure nothing of it is left.
+  int Add(const std::string& path, std::span<const uint8_t> bytes, ExistingTarget existing);
+  size_t size() const { return files_.size(); }
+
+  // Makes every file of the group durable and gives each its name; one
+  // result per file added, in order: 0 or the system's error number (EEXIST
+  // when a kept target appeared meanwhile). The group is empty afterwards.
+  std::vector<int> Commit();
+
+ private:
+  struct Pending {
+    std::string path;
+    std::string temporary;
+    ExistingTarget existing = ExistingTarget::Keep;
+    int fd = -1;
+    uint64_t device = 0;
+  };
+  std::vector<Pending> files_;
+};
 
 }  // namespace mirvolt
