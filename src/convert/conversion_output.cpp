@@ -2,15 +2,50 @@
 
 #include <cstring>
 
+#include "picture/bmp_reader.h"
+#include "picture/panel_source.h"
+#include "picture/picture_file.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/scratch.h"
 
 namespace mirvolt {
 
-void DrawConvertedBand(int cell_row, const ConvertedBand& band) {
-  for (size_t r = 0; r < band.size(); ++r)
-    PutPixelRow(PanelLeft, PanelTop + ConvertedDrop + 8 * cell_row + static_cast<int>(r), band[r]);
+ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel) {
+  panel.shown.resize(static_cast<size_t>(PanelPictureWidth * PanelPictureHeight));
+  // The pointer is no part of the picture.
+  HideMouse();
+  for (int y = 0; y < PanelPictureHeight; ++y)
+    for (int x = 0; x < PanelPictureWidth; ++x)
+      panel.shown[static_cast<size_t>(y * PanelPictureWidth + x)] =
+          static_cast<uint8_t>(GetPixel(PanelLeft + x, PanelTop + y));
+  ShowMouse();
+  panel.colours.clear();
+  panel.covered.clear();
+  if (!with_colours) return {};
+  PixelBuffer pixels;
+  const BmpResult read = ReadBmpPixels(pixels);
+  if (!read.ok()) return ConversionResult{"Cannot load " + PictureFilePath(), read.error};
+  PanelSourceGrid grid = PanelSourceColours(pixels);
+  // The reader keeps 6 bits a channel; they widen as the picture readers
+  // widen them, so that narrowing again gives them back.
+  auto widen = [](uint8_t six_bit) { return static_cast<uint8_t>(six_bit << 2 | six_bit >> 4); };
+  panel.colours.resize(grid.colours.size());
+  for (size_t i = 0; i < grid.colours.size(); ++i)
+    panel.colours[i] = Rgb8{widen(grid.colours[i].red), widen(grid.colours[i].green),
+                            widen(grid.colours[i].blue)};
+  panel.covered = std::move(grid.covered);
+  return {};
+}
+
+void DrawConvertedPanel(const std::vector<uint8_t>& pixels) {
+  HideMouse();
+  const std::span<const uint8_t> all(pixels);
+  for (int y = 0; y < PanelPictureHeight; ++y)
+    PutPixelRow(PanelLeft, PanelTop + ConvertedDrop + y,
+                all.subspan(static_cast<size_t>(y * PanelPictureWidth), PanelPictureWidth));
+  ShowMouse();
 }
 
 ScratchFileWriter::ScratchFileWriter(std::string_view name) : name_(name) {

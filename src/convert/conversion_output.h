@@ -1,6 +1,6 @@
-// What the three converters share besides the cell colours: where they read
-// the picture and draw the result, the outcome they report, and the writing
-// of their scratch files.
+// What the converters' callers share: where the picture is read and the
+// result drawn, the outcome they report, and the writing of the scratch
+// files.
 #pragma once
 
 #include <array>
@@ -9,8 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commodore/layouts.h"
+#include "convert/panel_picture.h"
 #include "picture/original_panel.h"
 #include "platform/files.h"
 
@@ -29,20 +31,14 @@ struct ConversionResult {
   bool ok() const { return error.empty(); }
 };
 
-// One cell row of the converted panel, 8 rows of 320 screen pixels, drawn
-// when its cells are done, so that the preview grows band by band.
-using ConvertedBand = std::array<std::array<uint8_t, PictureWidth>, 8>;
+// Reads the picture of the original panel back from the screen, and with
+// `with_colours` the picture's own colours under it from its file again;
+// the reason when the file cannot be read.
+ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel);
 
-// Multicolour pixel m of band row r: a pair of equal screen pixels.
-inline void SetBandPair(ConvertedBand& band, int r, int m, uint8_t colour) {
-  auto& row = band[static_cast<size_t>(r)];
-  row[static_cast<size_t>(2 * m)] = colour;
-  row[static_cast<size_t>(2 * m + 1)] = colour;
-}
-
-// Draws `band` as cell row `cell_row` of the converted panel: panel row y of
-// the band at screen row y + 216.
-void DrawConvertedBand(int cell_row, const ConvertedBand& band);
+// Draws `pixels` (320 x 200 colour numbers, rows from the top) into the
+// converted panel, each row 216 rows below its row of the original panel.
+void DrawConvertedPanel(const std::vector<uint8_t>& pixels);
 
 // One part of a scratch file.
 using FileBlock = std::span<const uint8_t>;

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "picture/bmp_reader.h"
-#include "picture/panel_source.h"
-#include "picture/picture_file.h"
-#include "platform/devices.h"
+#include "convert/fli.h"
 #include "state/app_state.h"
 
 namespace mirvolt {
@@ -157,69 +154,57 @@ std::vector<uint8_t> DitherCodes(DitherMethod method, int width,
   return codes;
 }
 
-PanelSource ReadPanelSource() {
-  PanelSource source;
-  PixelBuffer pixels;
-  const BmpResult read = ReadBmpPixels(pixels);
-  if (!read.ok()) {
-    source.failure = ConversionResult{"Cannot load " + PictureFilePath(), read.error};
-    return source;
-  }
-  PanelSourceGrid grid = PanelSourceColours(pixels);
-  source.colours = std::move(grid.colours);
-  source.covered = std::move(grid.covered);
-  return source;
-}
-
 namespace {
 
-// Multicolour pixels sampled as the converters read them: pixel m at the
-// screen column `column(m)`.
-PanelSource MulticolourSource(const PanelSource& source, const std::function<int(int m)>& column) {
-  PanelSource pixels;
-  pixels.colours.resize(static_cast<size_t>(MulticolourWidth * PictureHeight));
+// The picture's own colours in 6-bit units, as colour matching measures
+// them, and where the picture drew: multicolour pixel m of a row at the
+// screen column `column(m)`, or every screen pixel when `column` is empty.
+struct SourcePixels {
+  std::vector<PaletteEntry> colours;
+  std::vector<uint8_t> covered;
+};
+SourcePixels SampleSource(const PanelPicture& panel, int width,
+                          const std::function<int(int m)>& column) {
+  SourcePixels pixels;
+  pixels.colours.resize(static_cast<size_t>(width * PictureHeight));
   pixels.covered.resize(pixels.colours.size());
   for (int y = 0; y < PictureHeight; ++y)
-    for (int m = 0; m < MulticolourWidth; ++m) {
-      const auto from = static_cast<size_t>(y * PanelSourceWidth +
-                                            std::clamp(column(m), 0, PanelSourceWidth - 1));
-      const auto to = static_cast<size_t>(y * MulticolourWidth + m);
-      pixels.colours[to] = source.colours[from];
-      pixels.covered[to] = source.covered[from];
+    for (int m = 0; m < width; ++m) {
+      const int x = column ? std::clamp(column(m), 0, PanelPictureWidth - 1) : m;
+      const auto from = static_cast<size_t>(y * PanelPictureWidth + x);
+      const auto to = static_cast<size_t>(y * width + m);
+      const Rgb8& c = panel.colours[from];
+      pixels.colours[to] = PaletteEntry{static_cast<uint8_t>(c.red >> 2),
+                                        static_cast<uint8_t>(c.green >> 2),
+                                        static_cast<uint8_t>(c.blue >> 2)};
+      pixels.covered[to] = panel.covered[from];
     }
   return pixels;
 }
 
-// Codes chosen again for a bitmap of multicolour pixels (Koala or FLI), and
-// the converted panel drawn again from them; a pixel left with KeepCode
-// keeps the code it had.
-void RecodeMulticolour(const PanelSource& pixels, const std::function<CodeChoice(int, int)>& choice,
+// Codes chosen again for a bitmap of multicolour pixels (Koala or FLI); a
+// pixel left with KeepCode keeps the code it had.
+void RecodeMulticolour(DitherMethod method, const SourcePixels& pixels,
+                       const std::function<CodeChoice(int, int)>& choice,
                        const std::function<uint8_t&(int m, int y)>& bitmap_byte) {
-  const std::vector<uint8_t> codes = DitherCodes(ConversionSettings.dither, MulticolourWidth,
-                                                 pixels.colours, choice, pixels.covered);
-  HideMouse();
-  ConvertedBand band;
-  for (int y = 0; y < PictureHeight; ++y) {
+  const std::vector<uint8_t> codes =
+      DitherCodes(method, MulticolourWidth, pixels.colours, choice, pixels.covered);
+  for (int y = 0; y < PictureHeight; ++y)
     for (int m = 0; m < MulticolourWidth; ++m) {
       uint8_t& byte = bitmap_byte(m, y);
       uint8_t code = codes[static_cast<size_t>(y * MulticolourWidth + m)];
       if (code == KeepCode) code = MulticolourCode(byte, m);
       byte = WithMulticolourCode(byte, m, code);
-      SetBandPair(band, y % 8, m, choice(m, y).colours[code]);
     }
-    if (y % 8 == 7) DrawConvertedBand(y / 8, band);
-  }
-  ShowMouse();
 }
 
 }  // namespace
 
-ConversionResult DitherMulticolour(MulticolourPicture& picture) {
-  if (ConversionSettings.dither == DitherMethod::None) return {};
-  const PanelSource source = ReadPanelSource();
-  if (!source.failure.ok()) return source.failure;
+void DitherMulticolour(DitherMethod method, const PanelPicture& panel,
+                       MulticolourPicture& picture) {
+  if (method == DitherMethod::None) return;
   RecodeMulticolour(
-      MulticolourSource(source, [](int m) { return 2 * m; }),
+      method, SampleSource(panel, MulticolourWidth, [](int m) { return 2 * m; }),
       [&](int m, int y) {
         const auto n = static_cast<size_t>(CellOf(2 * m, y));
         return CodeChoice{{picture.background, static_cast<uint8_t>(picture.screen[n] >> 4),
@@ -228,15 +213,14 @@ ConversionResult DitherMulticolour(MulticolourPicture& picture) {
                           4};
       },
       [&](int m, int y) -> uint8_t& { return picture.bitmap[BitmapOffset(2 * m, y)]; });
-  return {};
 }
 
-ConversionResult DitherFli(int offset, FliFileImage& image) {
-  if (ConversionSettings.dither == DitherMethod::None) return {};
-  const PanelSource source = ReadPanelSource();
-  if (!source.failure.ok()) return source.failure;
+void DitherFli(DitherMethod method, const PanelPicture& panel, int offset, FliFileImage& image) {
+  if (method == DitherMethod::None) return;
   RecodeMulticolour(
-      MulticolourSource(source, [offset](int m) { return FliReadX(m, offset) - PanelLeft; }),
+      method,
+      SampleSource(panel, MulticolourWidth,
+                   [offset](int m) { return FliReadX(m, offset) - PanelLeft; }),
       [&](int m, int y) {
         // The three leftmost cell columns stay black, code 0.
         if (m < FliBlackPixels) return CodeChoice{{FliBackground, 0, 0, 0}, 1};
@@ -248,21 +232,18 @@ ConversionResult DitherFli(int offset, FliFileImage& image) {
             4};
       },
       [&](int m, int y) -> uint8_t& { return image[fli::Bitmap + BitmapOffset(2 * m, y)]; });
-  return {};
 }
 
-ConversionResult DitherHires(CommodoreBitmap& bitmap) {
-  if (ConversionSettings.dither == DitherMethod::None) return {};
-  const PanelSource source = ReadPanelSource();
-  if (!source.failure.ok()) return source.failure;
+void DitherHires(DitherMethod method, const PanelPicture& panel, CommodoreBitmap& bitmap) {
+  if (method == DitherMethod::None) return;
+  const SourcePixels source = SampleSource(panel, PictureWidth, {});
   constexpr uint8_t Black = 0, White = 1;
   const std::vector<uint8_t> codes = DitherCodes(
-      ConversionSettings.dither, PictureWidth, source.colours,
+      method, PictureWidth, source.colours,
       [](int, int) {
         return CodeChoice{{Black, White, 0, 0}, 2};
       },
       source.covered);
-  HideMouse();
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x) {
       uint8_t& byte = bitmap[BitmapOffset(x, y)];
@@ -270,10 +251,7 @@ ConversionResult DitherHires(CommodoreBitmap& bitmap) {
       const bool white = code == KeepCode ? HiresBit(byte, x) : code == White;
       const auto mask = static_cast<uint8_t>(0x80 >> (x % 8));
       byte = static_cast<uint8_t>(white ? byte | mask : byte & ~mask);
-      PutPixel(PanelLeft + x, PanelTop + ConvertedDrop + y, white ? White : Black);
     }
-  ShowMouse();
-  return {};
 }
 
 }  // namespace mirvolt

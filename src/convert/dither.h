@@ -18,14 +18,10 @@
 #include <vector>
 
 #include "commodore/layouts.h"
-#include "convert/conversion_output.h"
-#include "convert/fli.h"
-#include "convert/multicolour.h"
+#include "convert/panel_picture.h"
 #include "platform/graphics.h"
 
 namespace mirvolt {
-
-enum class DitherMethod : uint8_t { None, Ordered, Error };
 
 // What a caller may ask of the converters beyond the application state.
 struct ConversionOptions {
@@ -58,20 +54,13 @@ std::vector<uint8_t> DitherCodes(DitherMethod method, int width,
                                  const std::function<CodeChoice(int x, int y)>& choices,
                                  std::span<const uint8_t> covered = {});
 
-// The picture's own colours under the panel (picture/panel_source.h), read
-// from its file again as a converter does; the reason when it cannot be.
-struct PanelSource {
-  std::vector<PaletteEntry> colours;  // 320 x 200, rows from the top
-  std::vector<uint8_t> covered;       // 1 where the picture was drawn
-  ConversionResult failure;
-};
-PanelSource ReadPanelSource();
-
-// Each converter's codes chosen again by ConversionSettings.dither, among
-// the colours it gave each cell, and its converted panel drawn again. They
-// do nothing under "none".
-ConversionResult DitherMulticolour(MulticolourPicture& picture);
-ConversionResult DitherFli(int offset, FliFileImage& image);
-ConversionResult DitherHires(CommodoreBitmap& bitmap);
+// The codes of a converted picture chosen again by `method`, among the
+// colours it gave each cell, from the picture's own colours in `panel`
+// (FLI's read through the window at `offset`). They do nothing under
+// "none".
+void DitherMulticolour(DitherMethod method, const PanelPicture& panel,
+                       MulticolourPicture& picture);
+void DitherFli(DitherMethod method, const PanelPicture& panel, int offset, FliFileImage& image);
+void DitherHires(DitherMethod method, const PanelPicture& panel, CommodoreBitmap& bitmap);
 
 }  // namespace mirvolt

@@ -4,8 +4,6 @@
 
 #include "convert/cell_colours.h"
 #include "convert/dither.h"
-#include "platform/devices.h"
-#include "platform/graphics.h"
 #include "state/app_state.h"
 
 namespace mirvolt {
@@ -17,17 +15,17 @@ constexpr int CellHeight = 8;
 // colour (position 15), and a row's colour A (position 15; B is 14).
 constexpr int ColourPlace = 15;
 
-std::vector<uint8_t> ReadWindow(int offset) {
+std::vector<uint8_t> ReadWindow(const PanelPicture& panel, int offset) {
   std::vector<uint8_t> pixels(static_cast<size_t>(MulticolourWidth * PictureHeight), 0);
   for (int y = 0; y < PictureHeight; ++y)
     for (int m = FliBlackPixels; m < MulticolourWidth; ++m)
       pixels[static_cast<size_t>(y * MulticolourWidth + m)] =
-          static_cast<uint8_t>(GetPixel(FliReadX(m, offset), PanelTop + y) & 15);
+          static_cast<uint8_t>(panel.Shown(FliReadX(m, offset) - PanelLeft, y) & 15);
   return pixels;
 }
 
 void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_column,
-                 FliFileImage& image, ConvertedBand& band) {
+                 FliFileImage& image) {
   const int first_row = CellHeight * cell_row;
   const int first_m = CellWidth * cell_column;
   auto pixel = [&](int r, int k) {
@@ -68,10 +66,6 @@ void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_colu
       if (code == CodeScreenLow) low = codes.two;
     }
     const auto screen_byte = static_cast<uint8_t>(high << 4 | low);
-    for (int k = 0; k < CellWidth; ++k)
-      SetBandPair(
-          band, r, first_m + k,
-          CodeColour(row_codes[static_cast<size_t>(k)], background, screen_byte, cell_colour));
     image[fli::Screens + FliBlockSize * static_cast<size_t>(r) + n] = screen_byte;
     image[fli::Bitmap + BitmapOffset(2 * first_m, first_row + r)] = PackCodes(row_codes);
   }
@@ -79,27 +73,34 @@ void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_colu
 
 }  // namespace
 
-void ConvertFliPanel(int offset, FliFileImage& image) {
-  HideMouse();
-  image.fill(0);
-  const std::vector<uint8_t> pixels = ReadWindow(offset);
-  ConvertedBand band;
-  for (int cell_row = 0; cell_row < CellRows; ++cell_row) {
+FliFileImage ClassicFli(const PanelPicture& panel, int offset, DitherMethod dither) {
+  FliFileImage image{};
+  const std::vector<uint8_t> pixels = ReadWindow(panel, offset);
+  for (int cell_row = 0; cell_row < CellRows; ++cell_row)
     for (int cell_column = 0; cell_column < CellColumns; ++cell_column)
-      ConvertCell(pixels, cell_row, cell_column, image, band);
-    DrawConvertedBand(cell_row, band);
-  }
+      ConvertCell(pixels, cell_row, cell_column, image);
   image[fli::Background] = FliBackground;
-  ShowMouse();
+  DitherFli(dither, panel, offset, image);
+  return image;
+}
+
+void ConvertFliPanel(int offset, FliFileImage& image) {
+  PanelPicture panel;
+  ReadPanelPicture(false, panel);
+  image = ClassicFli(panel, offset, DitherMethod::None);
+  DrawConvertedPanel(FliPixels(image));
 }
 
 ConversionResult ConvertFli() {
   App.ConversionFilesWhole = false;
   ScratchFileWriter file(scratch::Fli);
-  FliFileImage image;
-  ConvertFliPanel(App.FliOffset, image);
+  const DitherMethod dither = ConversionSettings.dither;
+  PanelPicture panel;
+  if (ConversionResult read = ReadPanelPicture(dither != DitherMethod::None, panel); !read.ok())
+    return read;
+  const FliFileImage image = ClassicFli(panel, App.FliOffset, dither);
   App.BackgroundColour = FliBackground;
-  if (ConversionResult dithered = DitherFli(App.FliOffset, image); !dithered.ok()) return dithered;
+  DrawConvertedPanel(FliPixels(image));
   // One write of the whole layout: the colour block, the screen blocks and
   // the bitmap with the background byte, in the order the layout gives.
   ConversionResult result = file.Finish({image});

@@ -11,6 +11,7 @@
 
 #include "commodore/layouts.h"
 #include "convert/conversion_output.h"
+#include "convert/panel_picture.h"
 
 namespace mirvolt {
 
@@ -19,17 +20,18 @@ constexpr int FliBlackPixels = 12;
 // The background of every FLI conversion.
 constexpr uint8_t FliBackground = 0;
 
-// The FLI picture as "FFLI.tmp" holds it: colour block, eight screen
-// blocks, bitmap, unused bytes and the background, the last byte.
-using FliFileImage = std::array<uint8_t, fli::Size>;
-
 // The x at which multicolour pixel m (12 to 159) of a row is read.
 constexpr int FliReadX(int m, int offset) { return PanelLeft + 2 * m - offset; }
 
-// Reads the original panel through the window at `offset`, chooses every
-// cell's colour and every cell row's two colours and codes, fills `image`
-// (every byte no cell uses is 0) and draws the converted panel, which does
-// not move with the offset.
+// The program's own conversion of `panel` read through the window at
+// `offset`: every cell's colour and every cell row's two colours and codes
+// chosen from the colour numbers the panel shows, every byte no cell uses
+// 0, and the codes chosen again by `dither` from the picture's own colours,
+// which `panel` then holds. The result does not move with the offset.
+FliFileImage ClassicFli(const PanelPicture& panel, int offset, DitherMethod dither);
+
+// Reads the original panel back from the screen, converts it without
+// dithering and draws the converted panel.
 void ConvertFliPanel(int offset, FliFileImage& image);
 
 // The whole conversion at App.FliOffset: App.BackgroundColour set to 0 and

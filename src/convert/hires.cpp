@@ -1,8 +1,6 @@
 #include "convert/hires.h"
 
 #include "convert/dither.h"
-#include "platform/devices.h"
-#include "platform/graphics.h"
 #include "state/app_state.h"
 
 namespace mirvolt {
@@ -10,32 +8,39 @@ namespace {
 constexpr int White = 1;
 }
 
-void ConvertHiresPanel(CommodoreBitmap& bitmap) {
-  HideMouse();
-  for (int cell_row = 0; cell_row < CellRows; ++cell_row)
-    for (int cell_column = 0; cell_column < CellColumns; ++cell_column)
-      for (int r = 0; r < 8; ++r) {
-        const int y = 8 * cell_row + r;
-        uint8_t byte = 0;
-        for (int k = 0; k < 8; ++k) {
-          const int x = 8 * cell_column + k;
-          // Only white sets a bit; black, and any colour the treatment did
-          // not give (the cleared panel's grey), is black.
-          const int v = GetPixel(PanelLeft + x, PanelTop + y) == White ? 1 : 0;
-          byte = static_cast<uint8_t>(byte << 1 | v);
-          PutPixel(PanelLeft + x, PanelTop + ConvertedDrop + y, v);
-        }
-        bitmap[BitmapOffset(8 * cell_column, y)] = byte;
+CommodoreBitmap ClassicHires(const PanelPicture& panel, DitherMethod dither) {
+  CommodoreBitmap bitmap{};
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int cell_column = 0; cell_column < CellColumns; ++cell_column) {
+      uint8_t byte = 0;
+      for (int k = 0; k < 8; ++k) {
+        // Only white sets a bit; black, and any colour the treatment did
+        // not give (the cleared panel's grey), is black.
+        const int v = panel.Shown(8 * cell_column + k, y) == White ? 1 : 0;
+        byte = static_cast<uint8_t>(byte << 1 | v);
       }
-  ShowMouse();
+      bitmap[BitmapOffset(8 * cell_column, y)] = byte;
+    }
+  DitherHires(dither, panel, bitmap);
+  return bitmap;
+}
+
+void ConvertHiresPanel(CommodoreBitmap& bitmap) {
+  PanelPicture panel;
+  ReadPanelPicture(false, panel);
+  bitmap = ClassicHires(panel, DitherMethod::None);
+  DrawConvertedPanel(HiresPixels(bitmap));
 }
 
 ConversionResult ConvertHires() {
   App.ConversionFilesWhole = false;
   ScratchFileWriter file(scratch::Hires);
-  CommodoreBitmap bitmap;
-  ConvertHiresPanel(bitmap);
-  if (ConversionResult dithered = DitherHires(bitmap); !dithered.ok()) return dithered;
+  const DitherMethod dither = ConversionSettings.dither;
+  PanelPicture panel;
+  if (ConversionResult read = ReadPanelPicture(dither != DitherMethod::None, panel); !read.ok())
+    return read;
+  const CommodoreBitmap bitmap = ClassicHires(panel, dither);
+  DrawConvertedPanel(HiresPixels(bitmap));
   // The bitmap in one write; cell row after cell row, it is in bitmap order.
   ConversionResult result = file.Finish({bitmap});
   if (result.ok()) App.ConversionFilesWhole = true;

@@ -6,12 +6,17 @@
 
 #include "commodore/layouts.h"
 #include "convert/conversion_output.h"
+#include "convert/panel_picture.h"
 
 namespace mirvolt {
 
-// Reads the original panel cell by cell (8 x 8 screen pixels, left to right
-// within a row of cells), fills `bitmap` and draws each pixel at once into
-// the converted panel in black or white.
+// The program's own conversion of `panel`: white sets a pixel's bit, every
+// other colour clears it, and with `dither` the bits are chosen again from
+// the picture's own colours, which `panel` then holds.
+CommodoreBitmap ClassicHires(const PanelPicture& panel, DitherMethod dither);
+
+// Reads the original panel back from the screen, converts it without
+// dithering and draws the converted panel.
 void ConvertHiresPanel(CommodoreBitmap& bitmap);
 
 // The whole conversion: the panel as above and "Hires.tmp" replaced.

@@ -5,8 +5,6 @@
 
 #include "convert/cell_colours.h"
 #include "convert/dither.h"
-#include "platform/devices.h"
-#include "platform/graphics.h"
 #include "state/app_state.h"
 
 namespace mirvolt {
@@ -19,17 +17,17 @@ constexpr int CellHeight = 8;
 
 // The panel as 200 rows of 160 multicolour pixels, each the left screen
 // pixel of its pair.
-std::vector<uint8_t> ReadPanel() {
+std::vector<uint8_t> MulticolourPanel(const PanelPicture& panel) {
   std::vector<uint8_t> pixels(static_cast<size_t>(MulticolourWidth * PictureHeight));
   for (int y = 0; y < PictureHeight; ++y)
     for (int m = 0; m < MulticolourWidth; ++m)
       pixels[static_cast<size_t>(y * MulticolourWidth + m)] =
-          static_cast<uint8_t>(GetPixel(PanelLeft + 2 * m, PanelTop + y) & 15);
+          static_cast<uint8_t>(panel.Shown(2 * m, y) & 15);
   return pixels;
 }
 
 void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_column,
-                 MulticolourPicture& picture, ConvertedBand& band) {
+                 MulticolourPicture& picture) {
   const int first_row = CellHeight * cell_row;
   const int first_m = CellWidth * cell_column;
   auto pixel = [&](int r, int k) {
@@ -56,8 +54,6 @@ void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_colu
       // is shown in the colour of code 3, the cell's most frequent.
       const uint8_t code = ChooseCode(pixel(r, k), codes, CodeColourMemory);
       row_codes[static_cast<size_t>(k)] = code;
-      SetBandPair(band, r, first_m + k,
-                  CodeColour(code, picture.background, screen_byte, codes.three));
     }
     picture.bitmap[BitmapOffset(2 * first_m, first_row + r)] = PackCodes(row_codes);
   }
@@ -65,17 +61,22 @@ void ConvertCell(const std::vector<uint8_t>& pixels, int cell_row, int cell_colu
 
 }  // namespace
 
-void ConvertMulticolourPanel(MulticolourPicture& picture) {
-  HideMouse();
-  const std::vector<uint8_t> pixels = ReadPanel();
+MulticolourPicture ClassicMulticolour(const PanelPicture& panel, DitherMethod dither) {
+  MulticolourPicture picture;
+  const std::vector<uint8_t> pixels = MulticolourPanel(panel);
   picture.background = MostFrequentColour(pixels);
-  ConvertedBand band;
-  for (int cell_row = 0; cell_row < CellRows; ++cell_row) {
+  for (int cell_row = 0; cell_row < CellRows; ++cell_row)
     for (int cell_column = 0; cell_column < CellColumns; ++cell_column)
-      ConvertCell(pixels, cell_row, cell_column, picture, band);
-    DrawConvertedBand(cell_row, band);
-  }
-  ShowMouse();
+      ConvertCell(pixels, cell_row, cell_column, picture);
+  DitherMulticolour(dither, panel, picture);
+  return picture;
+}
+
+void ConvertMulticolourPanel(MulticolourPicture& picture) {
+  PanelPicture panel;
+  ReadPanelPicture(false, panel);
+  picture = ClassicMulticolour(panel, DitherMethod::None);
+  DrawConvertedPanel(MulticolourPixels(picture));
 }
 
 ConversionResult ConvertMulticolour() {
@@ -86,10 +87,13 @@ ConversionResult ConvertMulticolour() {
   ScratchFileWriter colour_file(scratch::MulticolourColour);
   ScratchFileWriter screen_file(scratch::MulticolourScreen);
 
-  MulticolourPicture picture;
-  ConvertMulticolourPanel(picture);
+  const DitherMethod dither = ConversionSettings.dither;
+  PanelPicture panel;
+  if (ConversionResult read = ReadPanelPicture(dither != DitherMethod::None, panel); !read.ok())
+    return read;
+  const MulticolourPicture picture = ClassicMulticolour(panel, dither);
   App.BackgroundColour = picture.background;
-  if (ConversionResult dithered = DitherMulticolour(picture); !dithered.ok()) return dithered;
+  DrawConvertedPanel(MulticolourPixels(picture));
 
   // Each file is written in one piece; its bytes are in cell order, as a
   // byte-by-byte writer going from cell to cell would leave them.

@@ -9,23 +9,23 @@
 
 #include "commodore/layouts.h"
 #include "convert/conversion_output.h"
+#include "convert/panel_picture.h"
 
 namespace mirvolt {
 
-struct MulticolourPicture {
-  CommodoreBitmap bitmap{};
-  ScreenMemory screen{};
-  ColourMemory colour{};
-  uint8_t background = 0;
-};
-
-// Reads the original panel back from the screen (multicolour pixel m of a
-// row at x = 18 + 2m), chooses the background and every cell's colours and
-// codes, and draws the converted panel.
+// The program's own conversion of `panel` (multicolour pixel m of a row is
+// the left screen pixel of its pair, x = 2m): the background and every
+// cell's colours chosen from the colour numbers the panel shows, and the
+// codes chosen again by `dither` from the picture's own colours, which
+// `panel` then holds.
 //
 // The background is the most frequent of the 32,000 pixels read, the lowest
 // colour number winning a tie: the colour that, kept out of the cells' own
 // three, leaves the most pixels exactly as they are.
+MulticolourPicture ClassicMulticolour(const PanelPicture& panel, DitherMethod dither);
+
+// Reads the original panel back from the screen, converts it without
+// dithering and draws the converted panel.
 void ConvertMulticolourPanel(MulticolourPicture& picture);
 
 // The whole conversion: the panel as above, App.BackgroundColour set, and
