@@ -9,19 +9,23 @@
 #include <iterator>
 #include <vector>
 
-#include "app/conv_to_pc.h"
-#include "app/main_screen.h"
-#include "app/save_command.h"
+#include "commodore/bmp_writer.h"
 #include "commodore/picture_files.h"
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_loaders.h"
 #include "commodore/viewer_renderers.h"
+#include "convert/colour_match.h"
+#include "convert/conversion_output.h"
+#include "convert/fli.h"
+#include "convert/hires.h"
+#include "convert/multicolour.h"
+#include "picture/bmp_reader.h"
+#include "picture/picture_file.h"
 #include "platform/devices.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless_backend.h"
-#include "platform/scratch.h"
 #include "platform/whole_file.h"
 #include "state/app_state.h"
 #include "ui/events.h"
@@ -31,8 +35,10 @@ namespace mirvolt {
 namespace {
 
 // No script: a wait for input would never end, so the backend ends it at
-// once, which a batch reports as a failure instead of hanging.
+// once, which a batch reports as a failure instead of hanging. The viewer
+// draws Commodore pictures on it; a PC picture never touches it.
 HeadlessBackend* session_backend = nullptr;
+bool viewer_ready = false;
 
 // A group is written once it holds this many files, or once its first file
 // has waited this long: a flush costs about as much for 64 files as for one,
@@ -49,27 +55,48 @@ std::string Heading(const std::string& heading, const std::string& reason) {
   return heading.empty() ? reason : heading + ": " + reason;
 }
 
-// The PC picture of `job`, loaded and converted as the main screen does.
+// The PC picture of `job` converted as the main screen loads and converts
+// it, in memory: the picture decoded, the panel's picture made from its
+// rows as the panel would show it, the program's conversion of that, and
+// the file Save writes for the result.
 PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
   App.ConversionMode = options.mode;
-  App.TargetFormat = options.format;
-  App.FliOffset = options.fli_offset;
-  App.ConvertOn = 1;
-  App.FliMarkersShown = 0;
-  App.PictureName = job.stem;
+  const FitRequest request{options.fit, options.mode == ModeBlackWhite ? 1 : 2};
+  const std::string heading = "Cannot load " + job.file_name;
   // The file is opened by its whole name, whatever its kind.
-  App.PictureFileName = job.file_name;
-  App.FitPicture = options.fit ? 1 : 0;
-  ConversionSettings.dither = options.dither;
-  HideMouse();
-  ConversionResult result = DrawPicture();
-  ShowMouse();
-  if (!result.ok()) return {{}, result.heading, result.error};
-  App.ConvertedFormat = FormatRedo;
-  result = ConvertWhenDue();
-  if (!result.ok()) return {{}, result.heading, result.error};
-  // The bytes Save writes for the conversion now on the screen.
-  return ComposeShownConversion();
+  BmpResult read = OpenPictureFile(job.file_name, request);
+  PixelBuffer pixels;
+  if (read.ok()) {
+    BuildColourMap();
+    read = ReadBmpPixelData(pixels);
+  }
+  CloseBmpPicture();
+  if (!read.ok()) return {{}, heading, read.error};
+
+  const PanelPicture panel = DecodedPanelPicture(pixels, options.dither != DitherMethod::None);
+  switch (SavedKindOf(options.mode, options.format).value_or(SavedKind::Koala)) {
+    case SavedKind::Koala: {
+      const MulticolourPicture picture = ClassicMulticolour(panel, options.dither);
+      return {KoalaFile(picture.bitmap, picture.screen, picture.colour, picture.background), {},
+              {}};
+    }
+    case SavedKind::Fli:
+      return {FliFile(ClassicFli(panel, options.fli_offset, options.dither)), {}, {}};
+    case SavedKind::Hires:
+      break;
+  }
+  return {HiresFile(ClassicHires(panel, options.dither)), {}, {}};
+}
+
+// The viewer's screen, set up once a Commodore picture comes: the display
+// in the program's 640 x 480 mode, left blank, from which the viewer
+// switches to its own.
+void PrepareViewer() {
+  if (viewer_ready) return;
+  SetBackend(session_backend);
+  InitGraph(DisplayMode::Colour16);
+  SetCommodorePalette();
+  viewer_ready = true;
 }
 
 // The viewer's way to each Commodore kind: the SHOW COMMODORE entry that
@@ -96,6 +123,7 @@ PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
   // Each picture starts from cleared viewer buffers, so that nothing of the
   // one before shows through, whichever process converts it.
   ResetViewerBuffers();
+  PrepareViewer();
   App.ConvToPcFlag = 1;  // the loaders then leave the waiting to the caller
   const ViewerOutcome outcome = show->show(job.file_name);
   PictureFileResult result;
@@ -123,28 +151,21 @@ PictureFileResult ConvertCommodorePicture(const BatchJob& job) {
 std::string OpenBatchSession() {
   static HeadlessBackend backend;
   session_backend = &backend;
+  viewer_ready = false;
   SetBackend(session_backend);
   ResetDevices();
   ResetEventState();
   ResetApplicationState();
-  ResetConverters();
-  try {
-    CreateScratchFolder();
-  } catch (const FatalError& error) {
-    SetBackend(nullptr);
-    return FatalLine(error);
-  }
-  InitGraph(DisplayMode::Colour16);
-  SetCommodorePalette();
-  ReadDisplayPalette();
-  DrawMainScreen();
+  // The colours the program's display gives back once its palette is set:
+  // the Commodore colours as they are.
+  App.DisplayPalette = CommodorePalette;
   return {};
 }
 
 void CloseBatchSession() {
-  // The folder goes with every scratch file in it.
-  RemoveScratchFolder();
+  if (viewer_ready) RestoreScreenStrips();
   SetBackend(nullptr);
+  viewer_ready = false;
 }
 
 void BatchWriter::Convert(size_t index, const BatchJob& job, const BatchOptions& options) {
@@ -180,9 +201,10 @@ void BatchWriter::Convert(size_t index, const BatchJob& job, const BatchOptions&
     ResetDevices();
     file = {{}, "Cannot convert " + job.file_name, "the conversion waited for input"};
   }
-  // Back to the main screen after the viewer, also when a picture failed
-  // there, so that the next picture is drawn where the program draws it.
-  if (CurrentMode() != DisplayMode::Colour16) {
+  // Back to the program's mode after the viewer, also when a picture
+  // failed there, so that the next one enters the viewer as the program's
+  // screen does.
+  if (viewer_ready && CurrentMode() != DisplayMode::Colour16) {
     InitGraph(DisplayMode::Colour16);
     SetCommodorePalette();
     RestoreScreenStrips();

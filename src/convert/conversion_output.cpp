@@ -12,6 +12,24 @@
 
 namespace mirvolt {
 
+namespace {
+
+// The picture's own colours under the panel, from its pixel data, where the
+// panel shows `panel.shown`.
+void TakeSourceColours(const PixelBuffer& pixels, PanelPicture& panel) {
+  PanelSourceGrid grid = PanelSourceColours(pixels, panel.shown);
+  // The reader keeps 6 bits a channel; they widen as the picture readers
+  // widen them, so that narrowing again gives them back.
+  auto widen = [](uint8_t six_bit) { return static_cast<uint8_t>(six_bit << 2 | six_bit >> 4); };
+  panel.colours.resize(grid.colours.size());
+  for (size_t i = 0; i < grid.colours.size(); ++i)
+    panel.colours[i] = Rgb8{widen(grid.colours[i].red), widen(grid.colours[i].green),
+                            widen(grid.colours[i].blue)};
+  panel.covered = std::move(grid.covered);
+}
+
+}  // namespace
+
 ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel) {
   panel.shown.resize(static_cast<size_t>(PanelPictureWidth * PanelPictureHeight));
   // The pointer is no part of the picture.
@@ -27,16 +45,15 @@ ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel) {
   PixelBuffer pixels;
   const BmpResult read = ReadBmpPixels(pixels);
   if (!read.ok()) return ConversionResult{"Cannot load " + PictureFilePath(), read.error};
-  PanelSourceGrid grid = PanelSourceColours(pixels);
-  // The reader keeps 6 bits a channel; they widen as the picture readers
-  // widen them, so that narrowing again gives them back.
-  auto widen = [](uint8_t six_bit) { return static_cast<uint8_t>(six_bit << 2 | six_bit >> 4); };
-  panel.colours.resize(grid.colours.size());
-  for (size_t i = 0; i < grid.colours.size(); ++i)
-    panel.colours[i] = Rgb8{widen(grid.colours[i].red), widen(grid.colours[i].green),
-                            widen(grid.colours[i].blue)};
-  panel.covered = std::move(grid.covered);
+  TakeSourceColours(pixels, panel);
   return {};
+}
+
+PanelPicture DecodedPanelPicture(const PixelBuffer& pixels, bool with_colours) {
+  PanelPicture panel;
+  panel.shown = PanelColourNumbers(pixels);
+  if (with_colours) TakeSourceColours(pixels, panel);
+  return panel;
 }
 
 void DrawConvertedPanel(const std::vector<uint8_t>& pixels) {

@@ -3,6 +3,8 @@
 // colours at the same places, before they were matched.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "picture/bmp_reader.h"
@@ -17,12 +19,15 @@ constexpr int PanelSourceHeight = 200;  // rows 44 to 243
 // top: the 6-bit colour of the picture pixel drawn there, placed as the
 // panel places it (PictureOrigin, doubled columns, the clipped right edge),
 // or, where the picture did not draw, the colour the screen shows there
-// now; `covered` is 1 where the picture drew. `pixels` is the open
+// now, which `shown` holds as colour numbers (320 x 200, rows from the
+// top); `covered` is 1 where the picture drew. `pixels` is the open
 // picture's pixel data, as BmpInfo describes it.
 struct PanelSourceGrid {
   std::vector<PaletteEntry> colours;
   std::vector<uint8_t> covered;
 };
+PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels, std::span<const uint8_t> shown);
+// The same, with what the screen's panel shows now.
 PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels);
 
 }  // namespace mirvolt

@@ -541,5 +541,40 @@ TEST(PanelSource, TheColoursUnderThePanelMatchToWhatThePanelShows) {
   PictureOrigin = {};
 }
 
+TEST(PanelSource, ThePanelMadeWithoutTheScreenIsThePanelDrawn) {
+  // Every depth, run-length data, a picture taller and one narrower than
+  // the panel, fitted or not, in each treatment: the colour numbers made
+  // from the rows are those drawing them leaves in the cleared panel.
+  const std::string bmp = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/bmp/";
+  for (const std::string& file :
+       {bmp + "im3_1bit.bmp", bmp + "im3_4bit.bmp", bmp + "im3_rle8_logo.bmp", bmp + "im_32bit.bmp",
+        bmp + "topdown_24bit.bmp", Fixtures + "flat.jpg", Fixtures + "rose_rgba8.png",
+        std::string(MIRVOLT_SOURCE_DIR) + "/samples/RINGS.BMP"}) {
+    for (const uint8_t mode : {ModeColour, ModeGreyScale, ModeBlackWhite}) {
+      for (const bool fit : {false, true}) {
+        SCOPED_TRACE(file + ", mode " + std::to_string(mode) + (fit ? ", fitted" : ""));
+        testing_bmp::StartMainScreen(mode);
+        ASSERT_TRUE(OpenPictureFile(file, FitRequest{fit, mode == ModeBlackWhite ? 1 : 2}).ok());
+        PixelBuffer pixels;
+        ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+        CloseBmpPicture();
+        BuildColourMap();
+        const std::vector<uint8_t> made = PanelColourNumbers(pixels);
+        DrawPanelPixels(pixels);
+        ASSERT_EQ(made.size(), size_t{320 * 200});
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+          for (int x = 0; x < 320; ++x) {
+            const int drawn = GetPixel(PanelLeft + x, 44 + y);
+            const int value = made[static_cast<size_t>(y * 320 + x)];
+            if (drawn != value && ++wrong <= 3)
+              ADD_FAILURE() << "(" << x << ", " << y << ") drawn " << drawn << ", made " << value;
+          }
+      }
+    }
+  }
+  PictureOrigin = {};
+}
+
 }  // namespace
 }  // namespace mirvolt
