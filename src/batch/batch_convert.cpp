@@ -41,8 +41,9 @@ HeadlessBackend* session_backend = nullptr;
 bool viewer_ready = false;
 
 // A group is written once it holds this many files, or once its first file
-// has waited this long: a flush costs about as much for 64 files as for one,
-// and a slow conversion still shows its lines as they come.
+// has waited this long: 64 files written out together take a fraction of
+// the time of 64 flushes one after the other, and a slow conversion still
+// shows its lines as they come.
 constexpr size_t GroupFiles = 64;
 constexpr auto GroupWait = std::chrono::milliseconds(100);
 

@@ -35,8 +35,8 @@ struct BatchOutcome {
 };
 
 // The outputs of one process, converted one after the other in the open
-// session and written as groups (platform/whole_file.h): the disk is
-// flushed once for a group, not once for each file. An outcome is known
+// session and written as groups (platform/whole_file.h), which the disk
+// takes together instead of one file after the other. An outcome is known
 // only once its group is written, so outcomes come out of Flush.
 class BatchWriter {
  public:

@@ -122,32 +122,22 @@ WholeFileGroup::~WholeFileGroup() {
 
 int WholeFileGroup::Add(const std::string& path, std::span<const uint8_t> bytes,
                         ExistingTarget existing) {
-  Pending file{path, {}, existing, -1, 0};
+  Pending file{path, {}, existing, -1};
   if (const int error = WriteTemporary(path, bytes, existing, file.temporary, file.fd); error != 0)
     return error;
-  struct stat written {};
-  if (::fstat(file.fd, &written) != 0) {
-    const int error = errno;
-    ::close(file.fd);
-    ::unlink(file.temporary.c_str());
-    return error;
-  }
-  file.device = written.st_dev;
   files_.push_back(std::move(file));
   return 0;
 }
 
 std::vector<int> WholeFileGroup::Commit() {
   std::vector<int> results(files_.size(), 0);
-  // One flush for each file system: the first file on it stands for all.
-  for (size_t i = 0; i < files_.size(); ++i) {
-    bool first = true;
-    for (size_t j = 0; j < i && first; ++j) first = files_[j].device != files_[i].device;
-    if (!first) continue;
-    const int error = ::syncfs(files_[i].fd) != 0 ? errno : 0;
-    for (size_t j = i; j < files_.size(); ++j)
-      if (files_[j].device == files_[i].device) results[j] = error;
-  }
+  // Every file's writing-out is started first, so that the disk takes them
+  // together; each flush then mostly waits for what is under way. A flush of
+  // the whole file system (syncfs) would cost less on a quiet disk, but it
+  // waits for every other program's unwritten data as well.
+  for (const Pending& file : files_) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (::fsync(files_[i].fd) != 0) results[i] = errno;
   for (size_t i = 0; i < files_.size(); ++i) {
     Pending& file = files_[i];
     if (::close(file.fd) != 0 && results[i] == 0) results[i] = errno;

@@ -25,10 +25,10 @@ int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
                    ExistingTarget existing);
 
 // Files written whole as a group, for a batch of outputs: each goes to a
-// temporary file in its target's folder when it is added; Commit makes them
-// all durable with one syncfs of each file system they are on, and only then
-// gives each its name. The disk is flushed once for the group instead of
-// once for each file, and after a power cut each target is what
+// temporary file in its target's folder when it is added; Commit starts
+// writing them all out at once, waits for each to be on the disk, and only
+// then gives each its name. The disk takes the group's files together
+// instead of one after the other, and after a power cut each target is what
 // WriteFileWhole leaves: the new file whole, or the folder as it was.
 // Temporary files not committed are removed with the group.
 class WholeFileGroup {
@@ -56,7 +56,6 @@ class WholeFileGroup {
     std::string temporary;
     ExistingTarget existing = ExistingTarget::Keep;
     int fd = -1;
-    uint64_t device = 0;
   };
   std::vector<Pending> files_;
 };
