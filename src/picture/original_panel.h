@@ -77,8 +77,18 @@ void WalkPanelRow(std::span<const uint8_t> row, size_t width, int bits, Pen& pen
         for (size_t bit = 0; bit < 8 && 8 * b + bit < width; ++bit)
           pen.Index(static_cast<uint8_t>((row[b] >> (7 - bit)) & 1));
       break;
-    case 16:
     case 24:
+      if (BmpInfo.compression != BmpBitFields) {
+        // Blue, green and red bytes: the top six bits of each, as
+        // BmpTrueColourPixel reads them, without its masks.
+        for (size_t px = 0; px < width && 3 * px + 2 < row.size() && pen.Room(); ++px)
+          pen.TrueColour(PaletteEntry{static_cast<uint8_t>(row[3 * px + 2] >> 2),
+                                      static_cast<uint8_t>(row[3 * px + 1] >> 2),
+                                      static_cast<uint8_t>(row[3 * px] >> 2)});
+        break;
+      }
+      [[fallthrough]];
+    case 16:
     case 32:
       for (size_t px = 0; px < width && pen.Room(); ++px)
         pen.TrueColour(BmpTrueColourPixel(row, static_cast<int64_t>(px)));

@@ -64,6 +64,7 @@ bool Decode(PngJob& job, std::string& refusal) {
     return true;
   }
   const bool paletted = colour_type == PNG_COLOR_TYPE_PALETTE;
+  bool opaque = false;
   job.shape.width = width;
   job.shape.height = height;
   job.shape.paletted = paletted;
@@ -85,7 +86,11 @@ bool Decode(PngJob& job, std::string& refusal) {
     png_set_expand(job.png);    // grey below 8 bits, transparency as alpha
     png_set_scale_16(job.png);  // 16-bit channels to 8
     png_set_gray_to_rgb(job.png);
-    png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
+    // A picture with no transparency at all comes as red, green and blue
+    // as they are, which is what compositing an opaque alpha would give.
+    opaque = (colour_type & PNG_COLOR_MASK_ALPHA) == 0 &&
+             !png_get_valid(job.png, job.info, PNG_INFO_tRNS);
+    if (!opaque) png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
   }
   const int passes = interlace == PNG_INTERLACE_NONE ? 1 : PNG_INTERLACE_ADAM7_PASSES;
   png_read_update_info(job.png, job.info);
@@ -109,7 +114,9 @@ bool Decode(PngJob& job, std::string& refusal) {
       const int64_t first_x = whole ? 0 : PNG_COL_FROM_PASS_COL(0, pass);
       const int64_t step = whole ? 1 : int64_t{1} << PNG_PASS_COL_SHIFT(pass);
       std::span<const uint8_t> pixels(job.row.data(), columns);
-      if (!paletted) {
+      if (opaque) {
+        pixels = std::span<const uint8_t>(job.row.data(), 3 * static_cast<size_t>(columns));
+      } else if (!paletted) {
         for (png_uint_32 i = 0; i < columns; ++i) {
           const uint8_t* p = job.row.data() + 4 * i;
           job.rgb[3 * i] = OverBlack(p[0], p[3]);
