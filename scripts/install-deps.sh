@@ -15,6 +15,8 @@ packages=(
   imagemagick netpbm
   # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils groff man-db
+  # The README's command that spreads a collection over machines.
+  parallel
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.

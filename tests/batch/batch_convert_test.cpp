@@ -597,5 +597,52 @@ TEST_F(BatchConvertTest, AProgressLineShowsOnATerminalWhileSeveralPicturesConver
   EXPECT_EQ(piped.err, "");
 }
 
+TEST_F(BatchConvertTest, TheReadmesGnuParallelCommandConvertsACollectionAsOneRunDoes) {
+  // The README's command for a shared folder, with this machine alone for
+  // the host list and two jobs at once.
+  const std::string readme = ReadAll(Source / "README.md");
+  const size_t at = readme.find("| parallel -n 64 --sshlogin ");
+  ASSERT_NE(at, std::string::npos) << "the README gives no parallel command";
+  const size_t start = readme.rfind('\n', at) + 1;
+  std::string command = readme.substr(start, readme.find('\n', at) - start);
+  const std::string hosts = "15/alpha,15/beta,:";
+  const size_t hosts_at = command.find(hosts);
+  ASSERT_NE(hosts_at, std::string::npos) << command;
+  command.replace(hosts_at, hosts.size(), "2/:");
+  // The pictures are a handful, so each job takes two of them.
+  command.replace(command.find("-n 64"), 5, "-n 2");
+  while (!command.empty() && command.front() == ' ') command.erase(0, 1);
+  ASSERT_EQ(std::system("command -v parallel > /dev/null"), 0)
+      << "GNU parallel is not installed (scripts/install-deps.sh installs it)";
+
+  for (const char* folder : {"spread", "alone"}) {
+    fs::create_directory(root_ / folder);
+    for (const char* picture : Pictures)
+      fs::copy_file(Source / picture, root_ / folder / fs::path(picture).filename());
+  }
+  const std::string path = fs::path(MIRVOLT_CONVERT_EXE).parent_path().string();
+  const RunResult spread = Shell("PATH=" + Quoted(path) + ":\"$PATH\" sh -c " +
+                                     Quoted(std::string("ls *.BMP *.bmp *.png *.jpg | ") +
+                                            command.substr(command.find("parallel"))),
+                                 root_ / "spread");
+  ASSERT_EQ(spread.exit_code, 0) << command << "\n" << spread.err;
+  EXPECT_EQ(spread.err, "");
+  std::vector<std::string> all;
+  for (const char* picture : Pictures) all.push_back(fs::path(picture).filename().string());
+  std::vector<std::string> args = {"-q"};
+  args.insert(args.end(), all.begin(), all.end());
+  ASSERT_EQ(Convert(args, root_ / "alone").exit_code, 0);
+
+  auto listing = [&](const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = ReadAll(entry.path());
+    return files;
+  };
+  const auto alone = listing(root_ / "alone");
+  EXPECT_EQ(alone.size(), 2 * all.size());
+  EXPECT_TRUE(listing(root_ / "spread") == alone);
+}
+
 }  // namespace
 }  // namespace mirvolt
