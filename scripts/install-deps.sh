@@ -15,8 +15,9 @@ packages=(
   imagemagick netpbm
   # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils groff man-db
-  # The README's command that spreads a collection over machines.
-  parallel
+  # The README's command that spreads a collection over machines, and the
+  # memory figure of the benchmarks.
+  parallel time
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.
