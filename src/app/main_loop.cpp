@@ -152,9 +152,9 @@ void RunMainLoop() {
   do {
     WaitEvent();
     if ((HitTest(region::MenuBar, 639, 19) || Event.MouseEvent == 0) && Event.LastKey != KeyAltQ) {
-      const uint8_t fit_before = App.FitPicture;
+      const PictureSwitches switches_before = CurrentPictureSwitches();
       App.MenuChoice = RunMenu();
-      if (App.FitPicture != fit_before) RefitPicture();
+      FollowPictureSwitches(switches_before);
       CarryOutCommand();
       if (ShowsAPicture(App.MenuChoice) && App.ViewerSkipped != 1) {
         // "Conv. to PC" takes the picture while the viewer's screen holds

@@ -370,6 +370,19 @@ void RefitPicture() {
   LoadPicture();
 }
 
+PictureSwitches CurrentPictureSwitches() {
+  return {App.FitPicture, App.Quality, App.Palette, App.Dither};
+}
+
+void FollowPictureSwitches(const PictureSwitches& before) {
+  if (CurrentPictureSwitches() == before) return;
+  if (App.Palette != before.palette) {
+    SetCommodorePalette();
+    ReadDisplayPalette();
+  }
+  RefitPicture();
+}
+
 ConversionResult ConvertWhenDue() {
   if (App.ConvertOn != 1 || App.ConvertedFormat == App.TargetFormat || App.PictureName == NoName)
     return {};

@@ -14,6 +14,7 @@
 
 #include "convert/conversion_output.h"
 #include "convert/fli.h"
+#include "state/app_state.h"
 
 namespace mirvolt {
 
@@ -74,6 +75,20 @@ void OpenPicture();
 // Loads the picture again after "Fit picture" was switched, so that it is
 // placed the new way (and converted again when conversion is on).
 void RefitPicture();
+// The switches of OTHER that change the picture shown, as a menu run
+// found them.
+struct PictureSwitches {
+  uint8_t fit = 0;
+  ConversionQuality quality = ConversionQuality::Classic;
+  PaletteName palette = PaletteName::Classic;
+  DitherMethod dither = DitherMethod::None;
+  friend bool operator==(const PictureSwitches&, const PictureSwitches&) = default;
+};
+PictureSwitches CurrentPictureSwitches();
+// After a menu run: when a switch changed, the Commodore colours are shown
+// in the palette now chosen and the picture is loaded and converted again,
+// so that both panels and the scratch files follow the switches.
+void FollowPictureSwitches(const PictureSwitches& before);
 // Runs the converter the settings call for, when a conversion is due; a
 // converter's failure is shown in a message box.
 void DispatchConversion();

@@ -14,6 +14,7 @@
 #include "commodore/viewer_display.h"
 #include "commodore/viewer_loaders.h"
 #include "commodore/viewer_renderers.h"
+#include "convert/best.h"
 #include "convert/colour_match.h"
 #include "convert/conversion_output.h"
 #include "convert/fli.h"
@@ -74,19 +75,31 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   CloseBmpPicture();
   if (!read.ok()) return {{}, heading, read.error};
 
-  const PanelPicture panel = DecodedPanelPicture(pixels, options.dither != DitherMethod::None);
+  const bool best = options.quality == ConversionQuality::Best;
+  const PanelPicture panel =
+      DecodedPanelPicture(pixels, best || options.dither != DitherMethod::None);
+  // The options the program's switches give the best conversion.
+  BestOptions chosen;
+  chosen.palette = CommodoreColours(options.palette);
+  chosen.mode = options.mode;
+  chosen.dither = options.dither;
   switch (SavedKindOf(options.mode, options.format).value_or(SavedKind::Koala)) {
     case SavedKind::Koala: {
-      const MulticolourPicture picture = ClassicMulticolour(panel, options.dither);
+      const MulticolourPicture picture =
+          best ? BestMulticolour(panel, chosen) : ClassicMulticolour(panel, options.dither);
       return {KoalaFile(picture.bitmap, picture.screen, picture.colour, picture.background), {},
               {}};
     }
     case SavedKind::Fli:
-      return {FliFile(ClassicFli(panel, options.fli_offset, options.dither)), {}, {}};
+      return {FliFile(best ? BestFli(panel, options.fli_offset, chosen)
+                           : ClassicFli(panel, options.fli_offset, options.dither)),
+              {},
+              {}};
     case SavedKind::Hires:
       break;
   }
-  return {HiresFile(ClassicHires(panel, options.dither)), {}, {}};
+  return {HiresFile(best ? BestHires(panel, chosen) : ClassicHires(panel, options.dither)), {},
+          {}};
 }
 
 // The viewer's screen, set up once a Commodore picture comes: the display
@@ -157,9 +170,8 @@ std::string OpenBatchSession() {
   ResetDevices();
   ResetEventState();
   ResetApplicationState();
-  // The colours the program's display gives back once its palette is set:
-  // the Commodore colours as they are.
-  App.DisplayPalette = CommodorePalette;
+  // The colours the program's display gives back once its palette is set.
+  App.DisplayPalette = DisplayColours(App.Palette);
   return {};
 }
 
@@ -189,6 +201,13 @@ void BatchWriter::Convert(size_t index, const BatchJob& job, const BatchOptions&
   if (::chdir(job.folder.c_str()) != 0)
     return settle(Refused("cannot open its folder: " + std::string(std::strerror(errno))));
 
+  // The Commodore colours shown, matched against and written: those the
+  // program's display gives back for the palette, and the viewer's too.
+  if (App.Palette != options.palette) {
+    App.Palette = options.palette;
+    App.DisplayPalette = DisplayColours(App.Palette);
+    if (viewer_ready) SetCommodorePalette();
+  }
   PictureFileResult file;
   try {
     if (job.kind == InputKind::PcPicture) {

@@ -38,7 +38,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 }
 
 // The options that take a value, by both their names.
-enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs, Dither };
+enum class Valued { None, Treatment, Format, FliOffset, Output, Jobs, Dither, Quality, Palette };
 
 struct OptionName {
   char short_name;  // 0 when there is none
@@ -52,8 +52,24 @@ constexpr OptionName Options[] = {
     {'j', "jobs", Valued::Jobs},           {0, "force", Valued::None},
     {0, "fit", Valued::None},              {0, "dither", Valued::Dither},
     {'q', "quiet", Valued::None},          {'h', "help", Valued::None},
-    {0, "version", Valued::None},
+    {0, "version", Valued::None},          {0, "quality", Valued::Quality},
+    {0, "palette", Valued::Palette},       {0, "no-fit", Valued::None},
+    {0, "classic", Valued::None},
 };
+
+struct NamedQuality {
+  std::string_view name;
+  ConversionQuality value;
+};
+constexpr NamedQuality Qualities[] = {{"classic", ConversionQuality::Classic},
+                                      {"best", ConversionQuality::Best}};
+struct NamedPalette {
+  std::string_view name;
+  PaletteName value;
+};
+constexpr NamedPalette Palettes[] = {{"classic", PaletteName::Classic},
+                                     {"pepto", PaletteName::Pepto},
+                                     {"colodore", PaletteName::Colodore}};
 
 const OptionName* FindShort(char name) {
   for (const auto& option : Options)
@@ -105,6 +121,20 @@ std::string TakeValue(Valued valued, std::string_view value, BatchOptions& optio
         return {};
       }
       return "unknown dithering '" + std::string(value) + "' (none, ordered or error)";
+    case Valued::Quality:
+      for (const auto& quality : Qualities)
+        if (quality.name == value) {
+          options.quality = quality.value;
+          return {};
+        }
+      return "unknown quality '" + std::string(value) + "' (classic or best)";
+    case Valued::Palette:
+      for (const auto& palette : Palettes)
+        if (palette.name == value) {
+          options.palette = palette.value;
+          return {};
+        }
+      return "unknown palette '" + std::string(value) + "' (classic, pepto or colodore)";
     case Valued::None:
       break;
   }
@@ -116,6 +146,14 @@ std::string TakeValue(Valued valued, std::string_view value, BatchOptions& optio
 bool TakeFlag(const OptionName& option, CommandLine& line) {
   if (option.long_name == "force") line.options.force = true;
   if (option.long_name == "fit") line.options.fit = true;
+  if (option.long_name == "no-fit") line.options.fit = false;
+  if (option.long_name == "classic") {
+    // The window program's defaults; options after it change them again.
+    line.options.fit = false;
+    line.options.quality = ConversionQuality::Classic;
+    line.options.palette = PaletteName::Classic;
+    line.options.dither = DitherMethod::None;
+  }
   if (option.long_name == "quiet") line.options.quiet = true;
   if (option.long_name == "help") line.action = CommandLine::Action::Help;
   if (option.long_name == "version") line.action = CommandLine::Action::Version;
@@ -206,15 +244,26 @@ std::string UsageText() {
          "                                 bw always gives a hires picture\n"
          "  -f, --format koala|fli         Commodore format (default koala)\n"
          "      --fli-offset N             FLI offset, 0 to 24 (default 0)\n"
-         "      --fit                      scale each picture to fill the picture area\n"
+         "      --quality classic|best     the program's own conversion, or the picture\n"
+         "                                 nearest to the original (default best)\n"
+         "      --palette classic|pepto|colodore  the Commodore colours matched against\n"
+         "                                 and written (default pepto)\n"
+         "      --fit, --no-fit            scale each picture to fill the picture area,\n"
+         "                                 or place it as it is (default --fit)\n"
          "      --dither none|ordered|error  dithering within each cell's colours\n"
-         "                                 (default none)\n"
+         "                                 (default error)\n"
+         "      --classic                  the window program's defaults: --no-fit\n"
+         "                                 --quality classic --palette classic\n"
+         "                                 --dither none\n"
          "  -o, --output DIR               write into DIR (default: beside each input)\n"
          "      --force                    replace existing outputs\n"
          "  -j, --jobs N                   conversions side by side (default: one per core)\n"
          "  -q, --quiet                    no lines for written or kept files\n"
          "  -h, --help                     this text\n"
          "      --version                  the version\n"
+         "\n"
+         "Options apply in the order given: --classic --fit is the classic conversion\n"
+         "fitted.\n"
          "\n"
          "Each output takes its input's name without the extension, plus .KOA, .FLI,\n"
          ".HIR or .BMP. An existing output, in any letter case, is kept unless --force\n"

@@ -20,8 +20,13 @@ struct BatchOptions {
   uint8_t mode = ModeColour;
   uint8_t format = FormatMultiColour;
   uint8_t fli_offset = 0;
-  bool fit = false;  // scale each picture to fill the panel, as "Fit picture: Yes"
-  DitherMethod dither = DitherMethod::None;
+  // The best picture unless asked otherwise: fitted, best quality, the
+  // Pepto palette and error dithering. --classic sets the window program's
+  // defaults instead.
+  bool fit = true;  // scale each picture to fill the panel, as "Fit picture: Yes"
+  ConversionQuality quality = ConversionQuality::Best;
+  PaletteName palette = PaletteName::Pepto;
+  DitherMethod dither = DitherMethod::Error;
   std::string output_directory;  // empty: each output beside its input
   bool force = false;            // replace existing outputs
   bool quiet = false;            // no lines for written or kept files, no progress

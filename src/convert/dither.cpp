@@ -7,7 +7,7 @@
 
 namespace mirvolt {
 
-ConversionOptions ConversionSettings;
+ConversionOptions ConversionSettings{App.Dither};
 
 namespace {
 
@@ -75,7 +75,7 @@ uint8_t OrderedCode(const PaletteEntry& own, const CodeChoice& choice, int thres
 
 }  // namespace
 
-void ResetConversionOptions() { ConversionSettings = ConversionOptions{}; }
+void ResetConversionOptions() { App.Dither = DitherMethod::None; }
 
 std::optional<DitherMethod> DitherByName(std::string_view name) {
   if (name == "none") return DitherMethod::None;

@@ -5,8 +5,8 @@
 // colours a pixel's cell (or cell row, in FLI) holds are ever chosen, so
 // the result is a legal picture of its format.
 //
-// The program's own screens never dither: ConversionSettings starts at
-// "none", and only a command-line tool sets it.
+// The program's own screens start at "none"; OTHER's "Dither" switch and
+// the batch converter's --dither choose another.
 #pragma once
 
 #include <array>
@@ -23,9 +23,10 @@
 
 namespace mirvolt {
 
-// What a caller may ask of the converters beyond the application state.
+// The dithering asked for, App.Dither, by the name the converters' callers
+// set it under; resetting puts it back to "none".
 struct ConversionOptions {
-  DitherMethod dither = DitherMethod::None;
+  DitherMethod& dither;
 };
 extern ConversionOptions ConversionSettings;
 void ResetConversionOptions();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "convert/cell_colours.h"
+#include "convert/best.h"
 #include "convert/dither.h"
 #include "state/app_state.h"
 
@@ -96,9 +97,12 @@ ConversionResult ConvertFli() {
   ScratchFileWriter file(scratch::Fli);
   const DitherMethod dither = ConversionSettings.dither;
   PanelPicture panel;
-  if (ConversionResult read = ReadPanelPicture(dither != DitherMethod::None, panel); !read.ok())
+  const bool best = App.Quality == ConversionQuality::Best;
+  if (ConversionResult read = ReadPanelPicture(best || dither != DitherMethod::None, panel);
+      !read.ok())
     return read;
-  const FliFileImage image = ClassicFli(panel, App.FliOffset, dither);
+  const FliFileImage image =
+      best ? BestFli(panel, App.FliOffset, CurrentBestOptions()) : ClassicFli(panel, App.FliOffset, dither);
   App.BackgroundColour = FliBackground;
   DrawConvertedPanel(FliPixels(image));
   // One write of the whole layout: the colour block, the screen blocks and

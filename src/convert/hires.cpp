@@ -1,5 +1,6 @@
 #include "convert/hires.h"
 
+#include "convert/best.h"
 #include "convert/dither.h"
 #include "state/app_state.h"
 
@@ -37,9 +38,12 @@ ConversionResult ConvertHires() {
   ScratchFileWriter file(scratch::Hires);
   const DitherMethod dither = ConversionSettings.dither;
   PanelPicture panel;
-  if (ConversionResult read = ReadPanelPicture(dither != DitherMethod::None, panel); !read.ok())
+  const bool best = App.Quality == ConversionQuality::Best;
+  if (ConversionResult read = ReadPanelPicture(best || dither != DitherMethod::None, panel);
+      !read.ok())
     return read;
-  const CommodoreBitmap bitmap = ClassicHires(panel, dither);
+  const CommodoreBitmap bitmap =
+      best ? BestHires(panel, CurrentBestOptions()) : ClassicHires(panel, dither);
   DrawConvertedPanel(HiresPixels(bitmap));
   // The bitmap in one write; cell row after cell row, it is in bitmap order.
   ConversionResult result = file.Finish({bitmap});

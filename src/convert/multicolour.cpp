@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "convert/cell_colours.h"
+#include "convert/best.h"
 #include "convert/dither.h"
 #include "state/app_state.h"
 
@@ -89,9 +90,12 @@ ConversionResult ConvertMulticolour() {
 
   const DitherMethod dither = ConversionSettings.dither;
   PanelPicture panel;
-  if (ConversionResult read = ReadPanelPicture(dither != DitherMethod::None, panel); !read.ok())
+  const bool best = App.Quality == ConversionQuality::Best;
+  if (ConversionResult read = ReadPanelPicture(best || dither != DitherMethod::None, panel);
+      !read.ok())
     return read;
-  const MulticolourPicture picture = ClassicMulticolour(panel, dither);
+  const MulticolourPicture picture =
+      best ? BestMulticolour(panel, CurrentBestOptions()) : ClassicMulticolour(panel, dither);
   App.BackgroundColour = picture.background;
   DrawConvertedPanel(MulticolourPixels(picture));
 

@@ -10,6 +10,7 @@
 
 #include "commodore/layouts.h"
 #include "picture/picture_builder.h"
+#include "state/app_state.h"
 
 namespace mirvolt {
 
@@ -33,10 +34,6 @@ struct PanelPicture {
   }
   bool HasColours() const { return !colours.empty(); }
 };
-
-// How the codes of a converted picture are chosen once its cells' colours
-// are known.
-enum class DitherMethod : uint8_t { None, Ordered, Error };
 
 // A Koala multicolour picture: 160 x 200 pixels in cells of 4 x 8, each
 // cell showing the picture's background and three colours of its own.

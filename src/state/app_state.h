@@ -19,6 +19,17 @@ constexpr uint8_t FormatFli = 2;
 // ConvertedFormat when the conversion shown must be redone.
 constexpr uint8_t FormatRedo = 100;
 
+// How a picture is converted: the program's own way, or the best picture
+// the format allows, measured by how a person sees it.
+enum class ConversionQuality : uint8_t { Classic, Best };
+// The 16 colours the Commodore colour numbers are shown in and matched
+// against: the program's own, or one of two measurements of the real
+// machine's picture.
+enum class PaletteName : uint8_t { Classic, Pepto, Colodore };
+// How the codes of a converted picture are chosen once its cells' colours
+// are known.
+enum class DitherMethod : uint8_t { None, Ordered, Error };
+
 // "/" stands for no name: no picture loaded, or a choice cancelled.
 inline constexpr const char* NoName = "/";
 
@@ -35,6 +46,10 @@ struct ApplicationState {
   std::string PictureFileName;
   // 1 when pictures are scaled to fill the panel ("Fit picture: Yes").
   uint8_t FitPicture = 0;
+  // The switches of OTHER: "Quality", "Palette" and "Dither".
+  ConversionQuality Quality = ConversionQuality::Classic;
+  PaletteName Palette = PaletteName::Classic;
+  DitherMethod Dither = DitherMethod::None;
   std::string ViewerFileName;
   uint16_t MenuChoice = 0;
   uint8_t ViewerSkipped = 0;
@@ -63,9 +78,18 @@ void ResetApplicationState();
 // The Commodore 64's 16 colours, red, green and blue in 6-bit units.
 extern const std::array<PaletteEntry, 16> CommodorePalette;
 
-// Makes colour numbers 0 to 15 show the Commodore colours in the current
-// mode; the register of each colour is looked up, not taken to be its number.
+// The 16 colours of a palette, red, green and blue in 8 bits. The classic
+// palette is CommodorePalette widened as the picture readers widen 6 bits.
+using Rgb8Palette = std::array<std::array<uint8_t, 3>, 16>;
+const Rgb8Palette& CommodoreColours(PaletteName palette);
+
+// Makes colour numbers 0 to 15 show the Commodore colours of App.Palette in
+// the current mode; the register of each colour is looked up, not taken to
+// be its number.
 void SetCommodorePalette();
+// The 16 colours, in 6-bit units, that the display takes and gives back for
+// `palette`: what SetCommodorePalette sets and ReadDisplayPalette reads.
+std::array<PaletteEntry, 16> DisplayColours(PaletteName palette);
 // Reads the 16 colours back from the display into App.DisplayPalette.
 void ReadDisplayPalette();
 

@@ -93,6 +93,32 @@ void ToggleFitPicture() {
   SetMenuEntry(OtherMenu, FitPictureItem, App.FitPicture == 1 ? FitPictureYes : FitPictureNo);
 }
 
+// The entries of OTHER's conversion switches for their values in App.
+void SetConversionSwitchEntries() {
+  SetMenuEntry(OtherMenu, QualityItem, QualityLabels[static_cast<size_t>(App.Quality)]);
+  SetMenuEntry(OtherMenu, PaletteItem, PaletteLabels[static_cast<size_t>(App.Palette)]);
+  SetMenuEntry(OtherMenu, DitherItem, DitherLabels[static_cast<size_t>(App.Dither)]);
+}
+
+// Steps the switch of OTHER's entry `item` to its next value; false for an
+// entry that is no switch.
+bool ToggleConversionSwitch(uint8_t item) {
+  auto next = [](auto value, size_t count) {
+    return static_cast<decltype(value)>((static_cast<size_t>(value) + 1) % count);
+  };
+  if (item == QualityItem) {
+    App.Quality = next(App.Quality, QualityLabels.size());
+  } else if (item == PaletteItem) {
+    App.Palette = next(App.Palette, PaletteLabels.size());
+  } else if (item == DitherItem) {
+    App.Dither = next(App.Dither, DitherLabels.size());
+  } else {
+    return false;
+  }
+  SetConversionSwitchEntries();
+  return true;
+}
+
 }  // namespace
 
 void SetMenuEntry(int menu, int item, std::string_view text) {
@@ -125,6 +151,7 @@ void SetUpMenus() {
   SetMenuEntry(3, 0, "OTHER");
   SetMenuEntry(3, 1, "About");
   SetMenuEntry(OtherMenu, FitPictureItem, App.FitPicture == 1 ? FitPictureYes : FitPictureNo);
+  SetConversionSwitchEntries();
 
   Menu.MenuTitleX[1] = 10;
   Menu.MenuTitleX[2] = 120;
@@ -364,6 +391,11 @@ uint16_t RunMenu() {
     }
     if (Event.LastKey == KeyEnter && Menu.CurMenu == OtherMenu && Menu.CurItem == FitPictureItem) {
       ToggleFitPicture();
+      HighlightItem();
+      Event.LastKey = KeyToggled;
+    }
+    if (Event.LastKey == KeyEnter && Menu.CurMenu == OtherMenu &&
+        ToggleConversionSwitch(Menu.CurItem)) {
       HighlightItem();
       Event.LastKey = KeyToggled;
     }

@@ -49,6 +49,18 @@ constexpr uint8_t OtherMenu = 3;
 constexpr uint8_t FitPictureItem = 2;
 inline constexpr std::string_view FitPictureNo = "Fit picture: No";
 inline constexpr std::string_view FitPictureYes = "Fit picture: Yes";
+// Its switches of the conversion, each stepping to its next value: App's
+// Quality, Palette and Dither, in the order of their enums.
+constexpr uint8_t QualityItem = 3;
+constexpr uint8_t PaletteItem = 4;
+constexpr uint8_t DitherItem = 5;
+inline constexpr std::array<std::string_view, 2> QualityLabels = {"Quality: Classic",
+                                                                  "Quality: Best"};
+// "Palette:Colodore" without its space, as an entry holds 16 characters.
+inline constexpr std::array<std::string_view, 3> PaletteLabels = {
+    "Palette: Classic", "Palette: Pepto", "Palette:Colodore"};
+inline constexpr std::array<std::string_view, 3> DitherLabels = {"Dither: None", "Dither: Ordered",
+                                                                 "Dither: Error"};
 
 // The menu table, its layout and the state of a run. Arrays indexed by menu
 // number have a slot 0 that is never used, so that menu m is index m.

@@ -197,7 +197,9 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
     SCOPED_TRACE(name);
     const fs::path batch = root_ / ("batch-" + name);
     fs::create_directory(batch);
-    std::vector<std::string> args = {"-t",
+    // --classic: Save at the program's defaults, then the setting's own.
+    std::vector<std::string> args = {"--classic",
+                                     "-t",
                                      setting.treatment,
                                      "-f",
                                      setting.format,
@@ -249,7 +251,9 @@ TEST_F(BatchConvertTest, FitIsTheProgramsSwitchAndDitheringKeepsEveryCellsColour
               {{"--fit", "--dither", "error"}}};
   std::vector<std::string> outputs;
   for (const auto& run : runs) {
-    std::vector<std::string> args = run.options;
+    // From the program's defaults, as Save starts from them.
+    std::vector<std::string> args = {"--classic"};
+    args.insert(args.end(), run.options.begin(), run.options.end());
     args.insert(args.end(), {"--force", "-q", "flat.png"});
     const RunResult converted = Convert(args, root_);
     ASSERT_EQ(converted.exit_code, 0) << converted.err;
@@ -283,7 +287,8 @@ TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {
       {"samples/RINGS.HIR", "RINGS.HIR", 4},   {"samples/RINGS.HIR", "circles.hbm", 4},
   };
   fs::create_directory(root_ / "batch");
-  std::vector<std::string> args = {"-o", "batch"};
+  // In the program's own colours, as Conv. to PC writes them by default.
+  std::vector<std::string> args = {"--classic", "-o", "batch"};
   for (const auto& c : cases) {
     fs::create_directory(root_ / c.name);
     fs::copy_file(Source / c.sample, root_ / c.name / c.name);

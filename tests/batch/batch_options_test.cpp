@@ -58,14 +58,51 @@ TEST(BatchOptionsTest, EverySpellingOfAnOptionSetsIt) {
   }
 }
 
-TEST(BatchOptionsTest, FitAndDitheringAreOffUnlessAsked) {
-  EXPECT_FALSE(Parse({"x"}).options.fit);
-  EXPECT_EQ(Parse({"x"}).options.dither, DitherMethod::None);
-  EXPECT_TRUE(Parse({"--fit", "x"}).options.fit);
+TEST(BatchOptionsTest, FitAndDitheringAreOffUnderClassicUnlessAsked) {
+  EXPECT_FALSE(Parse({"--classic", "x"}).options.fit);
+  EXPECT_EQ(Parse({"--classic", "x"}).options.dither, DitherMethod::None);
+  EXPECT_TRUE(Parse({"--classic", "--fit", "x"}).options.fit);
   EXPECT_EQ(Parse({"--dither", "ordered", "x"}).options.dither, DitherMethod::Ordered);
   EXPECT_EQ(Parse({"--dither=error", "x"}).options.dither, DitherMethod::Error);
   EXPECT_EQ(Parse({"--dither=none", "x"}).options.dither, DitherMethod::None);
   EXPECT_EQ(Parse({"--fit=yes", "x"}).error, "option --fit takes no value");
+}
+
+TEST(BatchOptionsTest, TheBestPictureUnlessAskedAndOptionsApplyInOrder) {
+  const struct {
+    std::vector<std::string> args;
+    bool fit;
+    ConversionQuality quality;
+    PaletteName palette;
+    DitherMethod dither;
+  } cases[] = {
+      {{"x"}, true, ConversionQuality::Best, PaletteName::Pepto, DitherMethod::Error},
+      {{"--classic", "x"}, false, ConversionQuality::Classic, PaletteName::Classic,
+       DitherMethod::None},
+      {{"--classic", "--fit", "x"}, true, ConversionQuality::Classic, PaletteName::Classic,
+       DitherMethod::None},
+      {{"--fit", "--classic", "x"}, false, ConversionQuality::Classic, PaletteName::Classic,
+       DitherMethod::None},
+      {{"--no-fit", "--quality", "classic", "x"}, false, ConversionQuality::Classic,
+       PaletteName::Pepto, DitherMethod::Error},
+      {{"--classic", "--quality=best", "--palette", "colodore", "x"}, false,
+       ConversionQuality::Best, PaletteName::Colodore, DitherMethod::None},
+      {{"--palette=classic", "--dither", "ordered", "x"}, true, ConversionQuality::Best,
+       PaletteName::Classic, DitherMethod::Ordered},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.args);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ASSERT_EQ(line.action, CommandLine::Action::Convert) << line.error;
+    EXPECT_EQ(line.options.fit, c.fit);
+    EXPECT_EQ(line.options.quality, c.quality);
+    EXPECT_EQ(line.options.palette, c.palette);
+    EXPECT_EQ(line.options.dither, c.dither);
+  }
+  EXPECT_EQ(Parse({"--quality", "good", "x"}).error, "unknown quality 'good' (classic or best)");
+  EXPECT_EQ(Parse({"--palette=vice", "x"}).error,
+            "unknown palette 'vice' (classic, pepto or colodore)");
+  EXPECT_EQ(Parse({"--classic=yes", "x"}).error, "option --classic takes no value");
 }
 
 TEST(BatchOptionsTest, FileNamesKeepTheirOrderAndDoubleDashEndsOptions) {

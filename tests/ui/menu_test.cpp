@@ -127,7 +127,7 @@ TEST_F(MenuRun, TheTableHoldsItsEntriesCountsAndMarkers) {
   EXPECT_EQ(Menu.MenuCount, 3);
   EXPECT_EQ(Menu.MenuItemCount[1], 8);
   EXPECT_EQ(Menu.MenuItemCount[2], 8);
-  EXPECT_EQ(Menu.MenuItemCount[3], 2);
+  EXPECT_EQ(Menu.MenuItemCount[3], 5);
   EXPECT_EQ(Menu.MenuItemCount[4], 0);
   EXPECT_EQ(Menu.MenuTable[1][8], "Exit       Alt-Q");
   EXPECT_EQ(Menu.MenuTable[1][3], "BRAK");
@@ -271,7 +271,7 @@ TEST_F(MenuRun, ChoicesComeBackAsMenuTimes256PlusItem) {
       {"click left of the drop-down", Tap(9, 36), OpenedByKey, ChoiceNone, KeyEscape},
       {"click below the clickable area", Tap(50, 130), OpenedByKey, ChoiceNone, KeyEscape},
       {"click far below", Tap(300, 400), OpenedByKey, ChoiceNone, KeyEscape},
-      {"click below OTHER's two items", Tap(400, 58), 400, ChoiceNone, KeyEscape},
+      {"click below OTHER's five items", Tap(400, 94), 400, ChoiceNone, KeyEscape},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

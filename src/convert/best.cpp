@@ -1,0 +1,744 @@
+#include "convert/best.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "convert/fli.h"
+#include "convert/perceptual.h"
+
+namespace mirvolt {
+namespace {
+
+constexpr int Colours = 16;
+constexpr uint8_t Black = 0, White = 1;
+constexpr int CellHeight = 8;
+constexpr float Infinite = std::numeric_limits<float>::max();
+// At most this many of a cell's nearest colours are searched through; a
+// cell of more is rare and keeps those nearest to most of its pixels.
+constexpr int MaxCandidates = 7;
+
+bool Grey(const std::array<uint8_t, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
+
+// The colours a treatment may use: all of them, the greys, or black and
+// white.
+uint16_t AllowedColours(const BestOptions& options) {
+  if (options.mode == ModeBlackWhite) return 1u << Black | 1u << White;
+  if (options.mode != ModeGreyScale) return 0xFFFF;
+  uint16_t allowed = 0;
+  for (int c = 0; c < Colours; ++c)
+    if (Grey(options.palette[static_cast<size_t>(c)])) allowed |= static_cast<uint16_t>(1u << c);
+  return allowed;
+}
+
+// The Commodore pixels being chosen, each `span` screen pixels wide: the
+// picture's colour in linear light (the mean of its screen pixels), its
+// difference from each of the 16 colours (summed over its screen pixels),
+// and which colour lies nearest.
+struct Grid {
+  int width = 0;
+  int span = 1;
+  uint16_t allowed = 0xFFFF;
+  std::array<Linear, Colours> palette{};
+  std::vector<Linear> source;
+  std::vector<float> luma;  // the picture's, 0 to 255, for the structure
+  std::array<float, Colours> palette_luma{};
+  std::vector<float> error;
+  std::vector<uint8_t> nearest;
+  std::vector<uint8_t> fixed;  // no picture under it, or no choice: not dithered
+
+  float Error(size_t g, int c) const { return error[g * Colours + static_cast<size_t>(c)]; }
+  size_t At(int x, int y) const { return static_cast<size_t>(y * width + x); }
+};
+
+// A colour as the treatment sees it: in "Grey Scale" and "Black & White"
+// only its lightness counts.
+struct Seen {
+  Linear linear;
+  Lab lab;
+};
+
+// A colour as the treatment sees it and its differences from each allowed
+// colour of the palette.
+struct Measured {
+  Seen seen;
+  std::array<float, Colours> distances{};
+};
+
+// Measures picture colours against the palette, each distinct colour once.
+class Measure {
+ public:
+  Measure(const BestOptions& options, uint16_t allowed)
+      : metric_(options.metric), grey_(options.mode != ModeColour), allowed_(allowed) {
+    for (size_t c = 0; c < Colours; ++c) {
+      const auto& p = options.palette[c];
+      palette_[c] = See(Rgb8{p[0], p[1], p[2]}).lab;
+    }
+    ciede2000_.emplace(palette_);
+    keys_.assign(Slots, Empty);
+    values_.resize(Slots);
+  }
+
+  const Measured& Of(const Rgb8& colour) {
+    const uint32_t key =
+        static_cast<uint32_t>(colour.red) << 16 | static_cast<uint32_t>(colour.green) << 8 |
+        colour.blue;
+    // Open addressing from a multiplicative hash; a full run of probes
+    // measures the colour without keeping it.
+    uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);
+    for (int probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (Slots - 1)) {
+      if (keys_[slot] == key) return values_[slot];
+      if (keys_[slot] == Empty) {
+        keys_[slot] = key;
+        Fill(colour, values_[slot]);
+        return values_[slot];
+      }
+    }
+    Fill(colour, spare_);
+    return spare_;
+  }
+
+ private:
+  static constexpr int SlotBits = 16;
+  static constexpr uint32_t Slots = 1u << SlotBits;
+  static constexpr uint32_t Empty = 0xFFFFFFFF;
+  static constexpr int MaxProbes = 16;
+
+  Seen See(const Rgb8& colour) const {
+    Seen seen;
+    seen.linear = LinearFromRgb(colour.red, colour.green, colour.blue);
+    if (grey_) {
+      // The grey of the same OKLab lightness.
+      const float l = OkLabFromLinear(seen.linear).l;
+      const float v = l * l * l;
+      seen.linear = {v, v, v};
+    }
+    if (metric_ == PerceptualMetric::Ciede2000) {
+      seen.lab = CieLabFromLinear(seen.linear);
+    } else {
+      seen.lab = OkLabFromLinear(seen.linear);
+      seen.lab = {100 * seen.lab.l, 100 * seen.lab.a, 100 * seen.lab.b};
+    }
+    if (grey_) seen.lab.a = seen.lab.b = 0;
+    return seen;
+  }
+
+  void Fill(const Rgb8& colour, Measured& measured) const {
+    measured.seen = See(colour);
+    measured.distances.fill(Infinite);
+    if (metric_ == PerceptualMetric::Ciede2000) {
+      ciede2000_->Distances(measured.seen.lab, allowed_, measured.distances);
+      return;
+    }
+    for (size_t c = 0; c < Colours; ++c)
+      if (allowed_ >> c & 1) measured.distances[c] = LabDistance(measured.seen.lab, palette_[c]);
+  }
+
+  PerceptualMetric metric_;
+  bool grey_;
+  uint16_t allowed_;
+  std::array<Lab, Colours> palette_{};
+  std::optional<Ciede2000Table> ciede2000_;
+  std::vector<uint32_t> keys_;
+  std::vector<Measured> values_;
+  Measured spare_;
+};
+
+// The lightness structure is compared on luma, as SSIM commonly is.
+float Luma(const Rgb8& c) {
+  return 0.299f * static_cast<float>(c.red) + 0.587f * static_cast<float>(c.green) +
+         0.114f * static_cast<float>(c.blue);
+}
+
+// The colour the picture has at screen pixel (x, y); where it did not draw,
+// the colour the panel shows there (in "Black & White" black unless white,
+// as the hires picture shows it).
+Rgb8 ScreenColour(const PanelPicture& panel, const BestOptions& options, int x, int y) {
+  const auto at = static_cast<size_t>(y * PanelPictureWidth + x);
+  if (panel.covered[at]) return panel.colours[at];
+  uint8_t n = panel.shown[at] & 15;
+  if (options.mode == ModeBlackWhite && n != White) n = Black;
+  const auto& p = options.palette[n];
+  return Rgb8{p[0], p[1], p[2]};
+}
+
+// The grid of `width` pixels a row, pixel x read from screen columns
+// column(x) onwards; pixels left of `first` are not read and stay black.
+template <typename Column>
+Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, int first,
+              Column column) {
+  Grid grid;
+  grid.width = width;
+  grid.span = PanelPictureWidth / width;
+  grid.allowed = AllowedColours(options);
+  for (size_t c = 0; c < Colours; ++c) {
+    const auto& p = options.palette[c];
+    grid.palette[c] = LinearFromRgb(p[0], p[1], p[2]);
+    grid.palette_luma[c] = Luma(Rgb8{p[0], p[1], p[2]});
+  }
+  const auto count = static_cast<size_t>(width * PictureHeight);
+  grid.source.assign(count, Linear{});
+  grid.luma.assign(count, 0.0f);
+  grid.error.assign(count * Colours, 0.0f);
+  grid.nearest.assign(count, Black);
+  grid.fixed.assign(count, 1);
+  Measure measure(options, grid.allowed);
+  for (int y = 0; y < PictureHeight; ++y) {
+    for (int x = first; x < width; ++x) {
+      const size_t g = grid.At(x, y);
+      Linear sum{};
+      float luma = 0;
+      float* error = &grid.error[g * Colours];
+      bool covered = false;
+      for (int k = 0; k < grid.span; ++k) {
+        const int sx = std::clamp(column(x) + k, 0, PanelPictureWidth - 1);
+        covered |= panel.covered[static_cast<size_t>(y * PanelPictureWidth + sx)] != 0;
+        const Rgb8 colour = ScreenColour(panel, options, sx, y);
+        luma += Luma(colour);
+        const Measured& measured = measure.Of(colour);
+        sum.red += measured.seen.linear.red;
+        sum.green += measured.seen.linear.green;
+        sum.blue += measured.seen.linear.blue;
+        for (size_t c = 0; c < Colours; ++c)
+          error[c] = measured.distances[c] == Infinite ? Infinite : error[c] + measured.distances[c];
+      }
+      const auto span = static_cast<float>(grid.span);
+      grid.source[g] = {sum.red / span, sum.green / span, sum.blue / span};
+      grid.luma[g] = luma / span;
+      grid.nearest[g] = static_cast<uint8_t>(std::min_element(error, error + Colours) - error);
+      grid.fixed[g] = covered ? 0 : 1;
+    }
+  }
+  return grid;
+}
+
+// The colours each pixel may take (its cell's, or its cell row's) and the
+// code it has: choices[g][codes[g]] is its colour.
+struct Choices {
+  std::vector<std::array<uint8_t, 4>> colours;
+  std::vector<uint8_t> count;
+  std::vector<uint8_t> codes;
+};
+
+// The code of the nearest of a pixel's colours; of equally near ones the
+// lowest code.
+uint8_t NearestCode(const Grid& grid, size_t g, const std::array<uint8_t, 4>& colours, int count) {
+  uint8_t best = 0;
+  for (int code = 1; code < count; ++code)
+    if (grid.Error(g, colours[static_cast<size_t>(code)]) < grid.Error(g, colours[best]))
+      best = static_cast<uint8_t>(code);
+  return best;
+}
+
+// The colours searched for a group of pixels: those nearest to one of
+// them, less the ones the group has already; the most often nearest first
+// when there are too many.
+std::vector<uint8_t> Candidates(const Grid& grid, const std::vector<size_t>& pixels,
+                                uint16_t taken) {
+  std::array<int, Colours> counts{};
+  for (const size_t g : pixels) ++counts[grid.nearest[g]];
+  std::vector<uint8_t> list;
+  for (int c = 0; c < Colours; ++c)
+    if (counts[static_cast<size_t>(c)] > 0 && !(taken >> c & 1) && grid.allowed >> c & 1)
+      list.push_back(static_cast<uint8_t>(c));
+  if (std::ssize(list) > MaxCandidates) {
+    std::stable_sort(list.begin(), list.end(),
+                     [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+    list.resize(MaxCandidates);
+  }
+  return list;
+}
+
+// The best `slots` colours for `pixels` besides the colours `taken` (each
+// pixel takes the nearest of all), and the error they leave. Places no
+// pixel needs are given the colour nearest to the group as a whole, a
+// partner for dithering.
+struct Pick {
+  std::array<uint8_t, 3> colours{};
+  float error = Infinite;
+};
+Pick BestColours(const Grid& grid, const std::vector<size_t>& pixels, uint16_t taken, int slots) {
+  const std::vector<uint8_t> list = Candidates(grid, pixels, taken);
+  // Each pixel's error with the colours taken alone.
+  std::vector<float> base(pixels.size(), Infinite);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    for (int c = 0; c < Colours; ++c)
+      if (taken >> c & 1) base[i] = std::min(base[i], grid.Error(pixels[i], c));
+  auto error_of = [&](const uint8_t* colours, int n, float bound) {
+    float sum = 0;
+    for (size_t i = 0; i < pixels.size() && sum < bound; ++i) {
+      float e = base[i];
+      for (int k = 0; k < n; ++k) e = std::min(e, grid.Error(pixels[i], colours[k]));
+      sum += e;
+    }
+    return sum;
+  };
+  Pick pick;
+  const int n = static_cast<int>(list.size());
+  if (n <= slots) {
+    std::copy(list.begin(), list.end(), pick.colours.begin());
+    pick.error = error_of(pick.colours.data(), n, Infinite);
+    // The free places.
+    uint16_t used = taken;
+    for (const uint8_t c : list) used |= static_cast<uint16_t>(1u << c);
+    for (int place = n; place < slots; ++place) {
+      int best = -1;
+      float best_sum = Infinite;
+      for (int c = 0; c < Colours; ++c) {
+        if (used >> c & 1 || !(grid.allowed >> c & 1)) continue;
+        float sum = 0;
+        for (const size_t g : pixels) sum += grid.Error(g, c);
+        if (sum < best_sum) {
+          best_sum = sum;
+          best = c;
+        }
+      }
+      // With no colour left, a place repeats the first.
+      const auto colour = static_cast<uint8_t>(best < 0 ? (place > 0 ? pick.colours[0] : Black) : best);
+      pick.colours[static_cast<size_t>(place)] = colour;
+      used |= static_cast<uint16_t>(1u << colour);
+    }
+    return pick;
+  }
+  std::array<uint8_t, 3> trial{};
+  if (slots == 2) {
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        trial = {list[static_cast<size_t>(i)], list[static_cast<size_t>(j)], 0};
+        const float e = error_of(trial.data(), 2, pick.error);
+        if (e < pick.error) pick = {trial, e};
+      }
+    return pick;
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      for (int k = j + 1; k < n; ++k) {
+        trial = {list[static_cast<size_t>(i)], list[static_cast<size_t>(j)],
+                 list[static_cast<size_t>(k)]};
+        const float e = error_of(trial.data(), 3, pick.error);
+        if (e < pick.error) pick = {trial, e};
+      }
+  return pick;
+}
+
+// The grid pixels of cell (row, column), `cell_width` of them a row, from
+// `row` 0 to `rows` - 1.
+std::vector<size_t> CellPixels(const Grid& grid, int cell_row, int cell_column, int cell_width,
+                               int first_row = 0, int rows = CellHeight) {
+  std::vector<size_t> pixels;
+  for (int r = first_row; r < first_row + rows; ++r)
+    for (int k = 0; k < cell_width; ++k)
+      pixels.push_back(grid.At(cell_column * cell_width + k, cell_row * CellHeight + r));
+  return pixels;
+}
+
+// Ordered dithering within each pixel's colours: where the picture's colour
+// lies a share t of the way from its nearest colour to the next nearest, in
+// linear light, the next is taken where the Bayer threshold lies below t.
+void OrderDither(const Grid& grid, Choices& choices) {
+  constexpr std::array<std::array<int, 4>, 4> Bayer = {{
+      {0, 8, 2, 10},
+      {12, 4, 14, 6},
+      {3, 11, 1, 9},
+      {15, 7, 13, 5},
+  }};
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = 0; x < grid.width; ++x) {
+      const size_t g = grid.At(x, y);
+      const auto& colours = choices.colours[g];
+      const int count = choices.count[g];
+      if (grid.fixed[g] || count < 2) continue;
+      const uint8_t nearest = choices.codes[g];
+      int second = -1;
+      for (int code = 0; code < count; ++code) {
+        if (colours[static_cast<size_t>(code)] == colours[nearest]) continue;
+        if (second < 0 || grid.Error(g, colours[static_cast<size_t>(code)]) <
+                              grid.Error(g, colours[static_cast<size_t>(second)]))
+          second = code;
+      }
+      if (second < 0) continue;
+      const Linear& a = grid.palette[colours[nearest]];
+      const Linear& b = grid.palette[colours[static_cast<size_t>(second)]];
+      const Linear& s = grid.source[g];
+      const float dr = b.red - a.red, dg = b.green - a.green, db = b.blue - a.blue;
+      const float length = dr * dr + dg * dg + db * db;
+      if (length <= 0) continue;
+      const float t =
+          ((s.red - a.red) * dr + (s.green - a.green) * dg + (s.blue - a.blue) * db) / length;
+      const float threshold =
+          (static_cast<float>(Bayer[static_cast<size_t>(y % 4)][static_cast<size_t>(x % 4)]) +
+           0.5f) /
+          16.0f;
+      if (t > threshold) choices.codes[g] = static_cast<uint8_t>(second);
+    }
+}
+
+using Matrix = std::array<std::array<float, 3>, 3>;
+// A Gaussian of deviation `sigma` pixels, out to three deviations.
+std::vector<float> Gaussian(float sigma) {
+  const int radius = static_cast<int>(std::ceil(3 * sigma));
+  std::vector<float> kernel(static_cast<size_t>(2 * radius + 1));
+  float sum = 0;
+  for (int i = -radius; i <= radius; ++i) {
+    const float v = std::exp(-static_cast<float>(i * i) / (2 * sigma * sigma));
+    kernel[static_cast<size_t>(i + radius)] = v;
+    sum += v;
+  }
+  for (float& v : kernel) v /= sum;
+  return kernel;
+}
+
+// The separable Gaussian of 1.5 screen pixels on a grid whose pixels are
+// `span` screen pixels wide, and its taps side by side.
+struct Kernel {
+  std::vector<float> x, y;
+  int rx = 0, ry = 0;
+  std::vector<float> taps;  // (2 ry + 1) rows of (2 rx + 1)
+  float Tap(int dx, int dy) const {
+    return taps[static_cast<size_t>((dy + ry) * (2 * rx + 1) + dx + rx)];
+  }
+};
+Kernel ViewingBlur(int span) {
+  Kernel k;
+  k.x = Gaussian(1.5f / static_cast<float>(span));
+  k.y = Gaussian(1.5f);
+  k.rx = static_cast<int>(k.x.size() / 2);
+  k.ry = static_cast<int>(k.y.size() / 2);
+  for (const float b : k.y)
+    for (const float a : k.x) k.taps.push_back(a * b);
+  return k;
+}
+
+// `in` blurred by `k`, each of its `Channels` floats a pixel; beyond the
+// edges counts as nothing.
+template <size_t Channels>
+std::vector<std::array<float, Channels>> Blur(const std::vector<std::array<float, Channels>>& in,
+                                              int width, int height, const Kernel& k) {
+  std::vector<std::array<float, Channels>> across(in.size()), out(in.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::array<float, Channels> sum{};
+      for (int d = std::max(-k.rx, -x); d <= std::min(k.rx, width - 1 - x); ++d) {
+        const auto& v = in[static_cast<size_t>(y * width + x + d)];
+        const float tap = k.x[static_cast<size_t>(d + k.rx)];
+        for (size_t i = 0; i < Channels; ++i) sum[i] += tap * v[i];
+      }
+      across[static_cast<size_t>(y * width + x)] = sum;
+    }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::array<float, Channels> sum{};
+      for (int d = std::max(-k.ry, -y); d <= std::min(k.ry, height - 1 - y); ++d) {
+        const auto& v = across[static_cast<size_t>((y + d) * width + x)];
+        const float tap = k.y[static_cast<size_t>(d + k.ry)];
+        for (size_t i = 0; i < Channels; ++i) sum[i] += tap * v[i];
+      }
+      out[static_cast<size_t>(y * width + x)] = sum;
+    }
+  return out;
+}
+
+// How much the lightness structure (SSIM on luma, in windows of the viewing
+// blur) changes when pixel p's luma moves by d, to first order in the
+// window statistics: d * (linear + source_luma * by_source - shown_luma *
+// by_shown) - d * d * square. Worked out for the picture as it stands.
+struct StructureSlope {
+  std::vector<std::array<float, 4>> terms;  // linear, by_source, by_shown, square
+};
+StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
+                         const Kernel& k) {
+  constexpr float C1 = (0.01f * 255) * (0.01f * 255), C2 = (0.03f * 255) * (0.03f * 255);
+  const int width = grid.width, height = PictureHeight;
+  std::vector<std::array<float, 5>> moments(grid.luma.size());
+  for (size_t g = 0; g < moments.size(); ++g) {
+    const float s = grid.luma[g], r = shown_luma[g];
+    moments[g] = {s, r, s * s, r * r, s * r};
+  }
+  const auto local = Blur(moments, width, height, k);
+  std::vector<std::array<float, 4>> fields(local.size());
+  for (size_t q = 0; q < local.size(); ++q) {
+    const float ms = local[q][0], mr = local[q][1];
+    const float vs = local[q][2] - ms * ms, vr = local[q][3] - mr * mr, cv = local[q][4] - ms * mr;
+    const float den_l = ms * ms + mr * mr + C1, den_c = vs + vr + C2;
+    const float l = (2 * ms * mr + C1) / den_l, cs = (2 * cv + C2) / den_c;
+    fields[q] = {2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
+                 2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
+  }
+  return {Blur(fields, width, height, k)};
+}
+
+// Error dithering: each pixel may switch to another of its colours where
+// that lowers its own difference, plus `weight` times the difference of the
+// picture blurred by 1.5 screen pixels in linear light and measured in
+// OKLab (to first order, by its slope at the blurred original), less
+// `structure` times the SSIM of its lightness.
+void ErrorDither(const Grid& grid, Choices& choices, float weight, float structure) {
+  const int width = grid.width, height = PictureHeight;
+  const Kernel k = ViewingBlur(grid.span);
+  const auto count = static_cast<size_t>(width * height);
+  using Vec3 = std::array<float, 3>;
+
+  std::vector<Vec3> shown(count), source(count);
+  for (size_t g = 0; g < count; ++g) {
+    const Linear& c = grid.palette[choices.colours[g][choices.codes[g]]];
+    shown[g] = {c.red, c.green, c.blue};
+    source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
+  }
+  const std::vector<Vec3> blurred_source = Blur(source, width, height, k);
+  std::vector<Vec3> difference = Blur(shown, width, height, k);
+  // metric = slope' slope: the squared OKLab distance of a linear change.
+  std::vector<Matrix> metric(count);
+  for (size_t g = 0; g < count; ++g) {
+    for (size_t i = 0; i < 3; ++i) difference[g][i] -= blurred_source[g][i];
+    const Vec3& b = blurred_source[g];
+    const Matrix slope = OkLabSlope({b[0], b[1], b[2]});
+    for (size_t i = 0; i < 3; ++i)
+      for (size_t j = 0; j < 3; ++j)
+        metric[g][i][j] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
+                                  slope[2][i] * slope[2][j]);
+  }
+  float kernel_square = 0;
+  for (const float t : k.taps) kernel_square += t * t;
+  const auto span = static_cast<float>(grid.span);
+  auto times = [](const Matrix& m, const Vec3& v) {
+    return Vec3{m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+                m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+                m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+  };
+  auto dot = [](const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+
+  constexpr int Passes = 2;
+  // Blurred differences below this (in OKLab hundredths) count as this, so
+  // that a flat, well-matched area does not weigh without bound.
+  constexpr float Floor = 0.5f;
+  std::vector<float> scale(count);  // the metric over twice the distance
+  std::vector<Vec3> pulled(count);  // scale * metric * difference
+  std::vector<float> shown_luma(count);
+  for (int pass = 0; pass < Passes; ++pass) {
+    for (size_t g = 0; g < count; ++g) {
+      const float distance = std::sqrt(std::max(0.0f, dot(difference[g], times(metric[g], difference[g]))));
+      scale[g] = 1.0f / (2 * std::max(distance, Floor));
+      const Vec3 m = times(metric[g], difference[g]);
+      pulled[g] = {scale[g] * m[0], scale[g] * m[1], scale[g] * m[2]};
+      shown_luma[g] = grid.palette_luma[choices.colours[g][choices.codes[g]]];
+    }
+    const StructureSlope slope = Structure(grid, shown_luma, k);
+    for (int y = 0; y < height; ++y) {
+      const bool leftward = y % 2 == 1;
+      const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
+      for (int i = 0; i < width; ++i) {
+        const int x = leftward ? width - 1 - i : i;
+        const size_t g = grid.At(x, y);
+        const int n = choices.count[g];
+        if (grid.fixed[g] || n < 2) continue;
+        const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
+        Vec3 gradient{};
+        for (int dy = y0; dy <= y1; ++dy)
+          for (int dx = x0; dx <= x1; ++dx) {
+            const float t = k.Tap(dx, dy);
+            const Vec3& p = pulled[grid.At(x + dx, y + dy)];
+            gradient[0] += t * p[0];
+            gradient[1] += t * p[1];
+            gradient[2] += t * p[2];
+          }
+        const auto& colours = choices.colours[g];
+        const uint8_t current = choices.codes[g];
+        const Linear& now = grid.palette[colours[current]];
+        const Matrix& own = metric[g];
+        const std::array<float, 4>& ssim = slope.terms[g];
+        const float ssim_linear =
+            ssim[0] + grid.luma[g] * ssim[1] - grid.palette_luma[colours[current]] * ssim[2];
+        float best = -1e-4f;
+        int best_code = -1;
+        Vec3 best_step{};
+        for (int code = 0; code < n; ++code) {
+          const uint8_t colour = colours[static_cast<size_t>(code)];
+          if (colour == colours[current]) continue;
+          const Linear& next = grid.palette[colour];
+          const Vec3 step{next.red - now.red, next.green - now.green, next.blue - now.blue};
+          const float blurred =
+              2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(own, step));
+          const float d = grid.palette_luma[colour] - grid.palette_luma[colours[current]];
+          const float ssim_change = d * ssim_linear - d * d * ssim[3];
+          const float change = grid.Error(g, colour) - grid.Error(g, colours[current]) +
+                               span * (weight * blurred - structure * ssim_change);
+          if (change < best) {
+            best = change;
+            best_code = code;
+            best_step = step;
+          }
+        }
+        if (best_code < 0) continue;
+        choices.codes[g] = static_cast<uint8_t>(best_code);
+        for (int dy = y0; dy <= y1; ++dy)
+          for (int dx = x0; dx <= x1; ++dx) {
+            const float t = k.Tap(dx, dy);
+            const size_t q = grid.At(x + dx, y + dy);
+            Vec3& dq = difference[q];
+            dq[0] += t * best_step[0];
+            dq[1] += t * best_step[1];
+            dq[2] += t * best_step[2];
+            const Vec3 m = times(metric[q], dq);
+            pulled[q] = {scale[q] * m[0], scale[q] * m[1], scale[q] * m[2]};
+          }
+      }
+    }
+  }
+}
+
+void Dither(const Grid& grid, const BestOptions& options, Choices& choices) {
+  if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
+  if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
+}
+
+Choices EmptyChoices(const Grid& grid) {
+  Choices choices;
+  const size_t count = grid.source.size();
+  choices.colours.assign(count, {Black, Black, Black, Black});
+  choices.count.assign(count, 1);
+  choices.codes.assign(count, 0);
+  return choices;
+}
+
+}  // namespace
+
+BestOptions CurrentBestOptions() {
+  BestOptions options;
+  options.palette = CommodoreColours(App.Palette);
+  options.mode = App.ConversionMode;
+  options.dither = App.Dither;
+  return options;
+}
+
+MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions& options) {
+  constexpr int CellWidth = 4;
+  const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [](int m) { return 2 * m; });
+  std::vector<std::vector<size_t>> cells;
+  for (int row = 0; row < CellRows; ++row)
+    for (int column = 0; column < CellColumns; ++column)
+      cells.push_back(CellPixels(grid, row, column, CellWidth));
+
+  // Every background in turn, each with every cell's best colours.
+  MulticolourPicture picture;
+  float best_total = Infinite;
+  std::vector<Pick> best_picks;
+  for (int background = 0; background < Colours; ++background) {
+    if (!(grid.allowed >> background & 1)) continue;
+    std::vector<Pick> picks;
+    picks.reserve(cells.size());
+    float total = 0;
+    for (const auto& cell : cells) {
+      picks.push_back(BestColours(grid, cell, static_cast<uint16_t>(1u << background), 3));
+      total += picks.back().error;
+      if (total >= best_total) break;
+    }
+    if (total < best_total) {
+      best_total = total;
+      best_picks = std::move(picks);
+      picture.background = static_cast<uint8_t>(background);
+    }
+  }
+
+  Choices choices = EmptyChoices(grid);
+  for (size_t n = 0; n < cells.size(); ++n) {
+    const Pick& pick = best_picks[n];
+    picture.screen[n] = static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
+    picture.colour[n] = pick.colours[2];
+    const std::array<uint8_t, 4> colours{picture.background, pick.colours[0], pick.colours[1],
+                                         pick.colours[2]};
+    for (const size_t g : cells[n]) {
+      choices.colours[g] = colours;
+      choices.count[g] = 4;
+      choices.codes[g] = NearestCode(grid, g, colours, 4);
+    }
+  }
+  Dither(grid, options, choices);
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int m = 0; m < MulticolourWidth; ++m) {
+      uint8_t& byte = picture.bitmap[BitmapOffset(2 * m, y)];
+      byte = WithMulticolourCode(byte, m, choices.codes[grid.At(m, y)]);
+    }
+  return picture;
+}
+
+FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& options) {
+  constexpr int CellWidth = 4;
+  const Grid grid = MakeGrid(panel, options, MulticolourWidth, FliBlackPixels, [offset](int m) {
+    return FliReadX(m, offset) - PanelLeft;
+  });
+  FliFileImage image{};
+  image[fli::Background] = FliBackground;
+  Choices choices = EmptyChoices(grid);
+  constexpr uint16_t Background = 1u << FliBackground;
+  for (int row = 0; row < CellRows; ++row)
+    for (int column = FliBlackPixels / CellWidth; column < CellColumns; ++column) {
+      const auto n = static_cast<size_t>(row * CellColumns + column);
+      std::array<std::vector<size_t>, CellHeight> rows;
+      for (int r = 0; r < CellHeight; ++r) rows[static_cast<size_t>(r)] = CellPixels(grid, row, column, CellWidth, r, 1);
+      // The colour-memory colour, each in turn, with each row's best two.
+      float best_total = Infinite;
+      uint8_t best_colour = FliBackground;
+      std::array<Pick, CellHeight> best_rows{};
+      for (int colour = 0; colour < Colours; ++colour) {
+        if (!(grid.allowed >> colour & 1) || colour == FliBackground) continue;
+        const auto taken = static_cast<uint16_t>(Background | 1u << colour);
+        std::array<Pick, CellHeight> picks{};
+        float total = 0;
+        for (size_t r = 0; r < CellHeight && total < best_total; ++r) {
+          picks[r] = BestColours(grid, rows[r], taken, 2);
+          total += picks[r].error;
+        }
+        if (total < best_total) {
+          best_total = total;
+          best_colour = static_cast<uint8_t>(colour);
+          best_rows = picks;
+        }
+      }
+      image[fli::Colour + n] = best_colour;
+      for (size_t r = 0; r < CellHeight; ++r) {
+        const Pick& pick = best_rows[r];
+        image[fli::Screens + FliBlockSize * r + n] =
+            static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
+        const std::array<uint8_t, 4> colours{FliBackground, pick.colours[0], pick.colours[1],
+                                             best_colour};
+        for (const size_t g : rows[r]) {
+          choices.colours[g] = colours;
+          choices.count[g] = 4;
+          choices.codes[g] = NearestCode(grid, g, colours, 4);
+        }
+      }
+    }
+  Dither(grid, options, choices);
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int m = 0; m < MulticolourWidth; ++m) {
+      uint8_t& byte = image[fli::Bitmap + BitmapOffset(2 * m, y)];
+      byte = WithMulticolourCode(byte, m, choices.codes[grid.At(m, y)]);
+    }
+  return image;
+}
+
+CommodoreBitmap BestHires(const PanelPicture& panel, const BestOptions& options) {
+  BestOptions black_white = options;
+  black_white.mode = ModeBlackWhite;
+  const Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; });
+  Choices choices = EmptyChoices(grid);
+  const std::array<uint8_t, 4> colours{Black, White, Black, Black};
+  for (size_t g = 0; g < grid.source.size(); ++g) {
+    choices.colours[g] = colours;
+    choices.count[g] = 2;
+    choices.codes[g] = NearestCode(grid, g, colours, 2);
+  }
+  Dither(grid, black_white, choices);
+  CommodoreBitmap bitmap{};
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = 0; x < PictureWidth; ++x)
+      if (choices.codes[grid.At(x, y)] == 1)
+        bitmap[BitmapOffset(x, y)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return bitmap;
+}
+
+}  // namespace mirvolt
