@@ -121,7 +121,8 @@ class BatchConvertTest : public ::testing::Test {
 
   // The program in `folder`, which holds one BMP: the settings are clicked,
   // conversion switched on, the picture opened and saved, the program left.
-  RunResult SaveInProgram(const fs::path& folder, const Setting& setting, bool fit = false) {
+  RunResult SaveInProgram(const fs::path& folder, const Setting& setting, bool fit = false,
+                          bool best = false) {
     std::ostringstream script;
     const int settle = ui_test::SettleMs;
     auto click = [&](int x, int y) {
@@ -138,6 +139,14 @@ class BatchConvertTest : public ::testing::Test {
     if (fit) {
       // OTHER, "Fit picture: No" switched to Yes; Escape closes the menu.
       for (const char* name : {"m", "left", "down", "enter", "escape"}) key(name);
+    }
+    if (best) {
+      // OTHER, "Quality" to Best, "Palette" to Pepto, "Dither" twice, to
+      // error diffusion.
+      for (const char* name :
+           {"m", "left", "down", "down", "enter", "down", "enter", "down", "enter", "enter",
+            "escape"})
+        key(name);
     }
     key("a");  // FILE PC, Open
     key("enter");
@@ -227,6 +236,37 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
       EXPECT_TRUE(saved == ReadAll(batch / output)) << output << " differs from Save's";
     }
     EXPECT_EQ(converted.out, expected_out);
+  }
+}
+
+TEST_F(BatchConvertTest, ItsBestPicturesAreThoseSaveWritesWithTheSameSwitches) {
+  // Without --classic: fitted, best, Pepto, error diffusion, as the program
+  // saves with those switches; a paletted and a true-colour picture, in
+  // colour to Koala and in grey to FLI.
+  const char* pictures[] = {"samples/SUNSET.BMP", "tests/fixtures/bmp/im3_24bit.bmp",
+                            "tests/fixtures/pictures/flat.png"};
+  for (const Setting& setting : {Settings[0], Settings[4]}) {
+    SCOPED_TRACE(std::string(setting.treatment) + " " + setting.format);
+    const fs::path batch = root_ / ("best-" + std::string(setting.format));
+    fs::create_directory(batch);
+    std::vector<std::string> args = {"-q", "-t", setting.treatment, "-f", setting.format, "-o",
+                                     batch.string()};
+    for (const char* picture : pictures) args.push_back((Source / picture).string());
+    const RunResult converted = Convert(args, root_);
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    for (const char* picture : pictures) {
+      SCOPED_TRACE(picture);
+      const fs::path program = root_ / ("program-best-" + std::string(setting.format) + "-" +
+                                        Stem(picture));
+      fs::create_directory(program);
+      fs::copy_file(Source / picture, program / fs::path(picture).filename());
+      const RunResult run = SaveInProgram(program, setting, /*fit=*/true, /*best=*/true);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      const std::string output = Stem(picture) + setting.extension;
+      const std::string saved = ReadAll(program / output);
+      ASSERT_FALSE(saved.empty()) << "the program saved no " << output;
+      EXPECT_TRUE(saved == ReadAll(batch / output)) << output << " differs from Save's";
+    }
   }
 }
 
