@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake pkg-config
   libsdl2-dev libx11-dev libxfixes-dev
-  libpng-dev libjpeg-dev libgif-dev
+  libpng-dev libjpeg-dev libgif-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The tests that drive the real window: an X server, input and capture.
   xvfb xdotool x11-apps
