@@ -1,9 +1,10 @@
 // How long mirvolt-convert takes, measured as a user meets it: from the
 // start of the process to its exit, the files written whole to the disk.
-// Folders of 1,000 pictures of 320 x 200 to Koala (8-bit BMPs, and PNGs of
-// a photograph's many colours) with one worker and with one a core, one
-// such picture alone, and the start of the process alone (--version). Each
-// run also gives the largest memory any of its processes held.
+// Folders of 1,000 pictures of 320 x 200 to Koala in the classic conversion
+// (8-bit BMPs, and PNGs of a photograph's many colours) with one worker and
+// with one a core, one such picture alone, 100 PNGs to the best picture
+// with one worker, and the start of the process alone (--version). Each run
+// also gives the largest memory any of its processes held.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <png.h>
@@ -144,8 +145,12 @@ void ConvertPictures(benchmark::State& state, const std::vector<std::string>& pi
   state.counters["peak_kB"] = PeakKilobytes(options, pictures, count);
 }
 
-const std::vector<std::string> OneWorker = {"-j", "1"};
-const std::vector<std::string> WorkerPerCore = {};
+// The classic conversion, as the window program makes it by default.
+const std::vector<std::string> OneWorker = {"--classic", "-j", "1"};
+const std::vector<std::string> WorkerPerCore = {"--classic"};
+// The best picture, mirvolt-convert's default.
+constexpr int BestPictures = 100;
+const std::vector<std::string> BestOneWorker = {"-j", "1"};
 
 void BM_BatchThousandPicturesToKoala(benchmark::State& state) {
   ConvertPictures(state, Pictures().bmps, FolderPictures, WorkerPerCore);
@@ -176,6 +181,11 @@ void BM_BatchOnePngToKoala(benchmark::State& state) {
   ConvertPictures(state, Pictures().pngs, 1, WorkerPerCore);
 }
 BENCHMARK(BM_BatchOnePngToKoala)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BatchHundredBestPngsOneWorker(benchmark::State& state) {
+  ConvertPictures(state, Pictures().pngs, BestPictures, BestOneWorker);
+}
+BENCHMARK(BM_BatchHundredBestPngsOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The process alone: start, the answer, exit.
 void BM_BatchStartToExit(benchmark::State& state) {
