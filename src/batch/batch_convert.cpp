@@ -66,7 +66,7 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   const FitRequest request{options.fit, options.mode == ModeBlackWhite ? 1 : 2};
   const std::string heading = "Cannot load " + job.file_name;
   // The file is opened by its whole name, whatever its kind.
-  BmpResult read = OpenPictureFile(job.file_name, request);
+  BmpResult read = OpenPictureFileOnce(job.file_name, request);
   PixelBuffer pixels;
   if (read.ok()) {
     BuildColourMap();
