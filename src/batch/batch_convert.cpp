@@ -176,7 +176,7 @@ std::string OpenBatchSession() {
 }
 
 void CloseBatchSession() {
-  if (viewer_ready) RestoreScreenStrips();
+  ScreenStrips = {};
   SetBackend(nullptr);
   viewer_ready = false;
 }
@@ -222,12 +222,12 @@ void BatchWriter::Convert(size_t index, const BatchJob& job, const BatchOptions&
     file = {{}, "Cannot convert " + job.file_name, "the conversion waited for input"};
   }
   // Back to the program's mode after the viewer, also when a picture
-  // failed there, so that the next one enters the viewer as the program's
-  // screen does.
+  // failed there, so that the next one enters the viewer from it; the
+  // strips the viewer kept of the blank screen are let go, not drawn.
   if (viewer_ready && CurrentMode() != DisplayMode::Colour16) {
     InitGraph(DisplayMode::Colour16);
     SetCommodorePalette();
-    RestoreScreenStrips();
+    ScreenStrips = {};
   }
   if (!file.ok()) return settle(Refused(Heading(file.heading, file.error)));
 
