@@ -42,9 +42,13 @@ struct PlanePen {
   int x = PanelLeft;
   int step = 2;
   void Put(uint8_t colour) {
-    for (int k = 0; k < step; ++k) {
-      const int column = x + k - PanelLeft;
-      if (column >= 0 && column < PanelPlaneWidth) row[column] = colour;
+    const int column = x - PanelLeft;
+    if (column >= 0 && column + step <= PanelPlaneWidth) {
+      row[column] = colour;
+      if (step == 2) row[column + 1] = colour;
+    } else {
+      for (int k = 0; k < step; ++k)
+        if (column + k >= 0 && column + k < PanelPlaneWidth) row[column + k] = colour;
     }
     x += step;
   }
