@@ -5,7 +5,7 @@ BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: deps build run samples test test-plain test-sanitize bench fuzz install package clean
+.PHONY: deps build run samples test test-plain test-sanitize bench bench-quality fuzz install package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -37,6 +37,16 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRVOLT_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mirvolt_bench
 	$(BENCH_BUILD)/mirvolt_bench
+	$(MAKE) bench-quality
+
+# How much the converted pictures look like their sources, beside
+# retropixels (installed from npm under $(BENCH_BUILD)/quality when it is
+# missing). QUALITY_ARGS adds to its command line, for example
+#   make bench-quality QUALITY_ARGS='--config "fitted:--fit"'
+bench-quality: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRVOLT_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mirvolt_quality
+	$(BENCH_BUILD)/mirvolt_quality --work $(BENCH_BUILD)/quality $(QUALITY_ARGS)
 
 # The fuzz targets need clang and its libFuzzer runtime; they are installed
 # here when missing, since nothing else needs them.

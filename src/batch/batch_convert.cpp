@@ -63,7 +63,9 @@ std::string Heading(const std::string& heading, const std::string& reason) {
 // the file Save writes for the result.
 PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& options) {
   App.ConversionMode = options.mode;
-  const FitRequest request{options.fit, options.mode == ModeBlackWhite ? 1 : 2};
+  const bool best = options.quality == ConversionQuality::Best;
+  // Placed as CurrentFitRequest places it for the same switches.
+  const FitRequest request{options.fit, options.mode == ModeBlackWhite ? 1 : 2, best};
   const std::string heading = "Cannot load " + job.file_name;
   // The file is opened by its whole name, whatever its kind.
   BmpResult read = OpenPictureFileOnce(job.file_name, request);
@@ -75,7 +77,6 @@ PictureFileResult ConvertPcPicture(const BatchJob& job, const BatchOptions& opti
   CloseBmpPicture();
   if (!read.ok()) return {{}, heading, read.error};
 
-  const bool best = options.quality == ConversionQuality::Best;
   const PanelPicture panel =
       DecodedPanelPicture(pixels, best || options.dither != DitherMethod::None);
   // The options the program's switches give the best conversion.

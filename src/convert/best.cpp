@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "convert/fli.h"
@@ -80,7 +81,10 @@ class Measure {
     }
     ciede2000_.emplace(palette_);
     keys_.assign(Slots, Empty);
-    values_.resize(Slots);
+    places_.resize(Slots);
+    // At most one colour a screen pixel; kept in place, so that references
+    // handed out stay valid.
+    values_.reserve(static_cast<size_t>(PanelPictureWidth * PanelPictureHeight));
   }
 
   const Measured& Of(const Rgb8& colour) {
@@ -91,11 +95,12 @@ class Measure {
     // measures the colour without keeping it.
     uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);
     for (int probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (Slots - 1)) {
-      if (keys_[slot] == key) return values_[slot];
+      if (keys_[slot] == key) return values_[places_[slot]];
       if (keys_[slot] == Empty) {
         keys_[slot] = key;
-        Fill(colour, values_[slot]);
-        return values_[slot];
+        places_[slot] = static_cast<uint32_t>(values_.size());
+        Fill(colour, values_.emplace_back());
+        return values_.back();
       }
     }
     Fill(colour, spare_);
@@ -103,10 +108,12 @@ class Measure {
   }
 
  private:
-  static constexpr int SlotBits = 16;
+  static constexpr int SlotBits = 17;
   static constexpr uint32_t Slots = 1u << SlotBits;
   static constexpr uint32_t Empty = 0xFFFFFFFF;
   static constexpr int MaxProbes = 16;
+  // How many of the palette's colours are measured by CIEDE2000 itself.
+  static constexpr int ExactlyMeasured = 6;
 
   Seen See(const Rgb8& colour) const {
     Seen seen;
@@ -131,7 +138,32 @@ class Measure {
     measured.seen = See(colour);
     measured.distances.fill(Infinite);
     if (metric_ == PerceptualMetric::Ciede2000) {
-      ciede2000_->Distances(measured.seen.lab, allowed_, measured.distances);
+      // CIEDE2000 to the colours nearest by plain CIELAB distance, which
+      // are the ones a cell's choice turns on; the others at their plain
+      // distance, scaled as the farthest of those nearest is, so that their
+      // order stays.
+      std::array<float, Colours> plain{};
+      std::array<uint8_t, Colours> order{};
+      int count = 0;
+      for (size_t c = 0; c < Colours; ++c) {
+        if (!(allowed_ >> c & 1)) continue;
+        plain[c] = LabDistance(measured.seen.lab, palette_[c]);
+        order[static_cast<size_t>(count++)] = static_cast<uint8_t>(c);
+      }
+      const int exact = std::min(count, ExactlyMeasured);
+      std::partial_sort(order.begin(), order.begin() + exact, order.begin() + count,
+                        [&](uint8_t a, uint8_t b) { return plain[a] < plain[b]; });
+      uint16_t nearest = 0;
+      for (int i = 0; i < exact; ++i) nearest |= static_cast<uint16_t>(1u << order[static_cast<size_t>(i)]);
+      ciede2000_->Distances(measured.seen.lab, nearest, measured.distances);
+      if (exact == count) return;
+      const uint8_t farthest = order[static_cast<size_t>(exact - 1)];
+      const float scale =
+          plain[farthest] > 0 ? measured.distances[farthest] / plain[farthest] : 1.0f;
+      for (int i = exact; i < count; ++i) {
+        const uint8_t c = order[static_cast<size_t>(i)];
+        measured.distances[c] = plain[c] * scale;
+      }
       return;
     }
     for (size_t c = 0; c < Colours; ++c)
@@ -144,6 +176,7 @@ class Measure {
   std::array<Lab, Colours> palette_{};
   std::optional<Ciede2000Table> ciede2000_;
   std::vector<uint32_t> keys_;
+  std::vector<uint32_t> places_;  // where each slot's colour is in values_
   std::vector<Measured> values_;
   Measured spare_;
 };
@@ -234,26 +267,52 @@ uint8_t NearestCode(const Grid& grid, size_t g, const std::array<uint8_t, 4>& co
   return best;
 }
 
-// The colours searched for a group of pixels: those nearest to one of
-// them, less the ones the group has already; the most often nearest first
-// when there are too many.
-std::vector<uint8_t> Candidates(const Grid& grid, const std::vector<size_t>& pixels,
-                                uint16_t taken) {
+// A group of pixels whose colours are chosen together (a cell, or an FLI
+// cell row): at most 32 of them, the colours nearest to one of them, and
+// the error left when each takes its nearest colour.
+constexpr size_t MaxGroup = 32;
+struct Group {
+  std::span<const size_t> pixels;
+  uint16_t nearest = 0;
+  float floor = 0;
+};
+Group MakeGroup(const Grid& grid, std::span<const size_t> pixels) {
+  Group group{pixels};
+  for (const size_t g : pixels) {
+    group.nearest |= static_cast<uint16_t>(1u << grid.nearest[g]);
+    group.floor += grid.Error(g, grid.nearest[g]);
+  }
+  return group;
+}
+
+// The colours searched for a group besides those `taken`: those nearest to
+// one of its pixels, the most often nearest first when there are too many.
+struct CandidateList {
+  std::array<uint8_t, Colours> colours{};
+  int count = 0;
+};
+CandidateList Candidates(const Grid& grid, const Group& group, uint16_t taken) {
   std::array<int, Colours> counts{};
-  for (const size_t g : pixels) ++counts[grid.nearest[g]];
-  std::vector<uint8_t> list;
+  for (const size_t g : group.pixels) ++counts[grid.nearest[g]];
+  CandidateList list;
   for (int c = 0; c < Colours; ++c)
     if (counts[static_cast<size_t>(c)] > 0 && !(taken >> c & 1) && grid.allowed >> c & 1)
-      list.push_back(static_cast<uint8_t>(c));
-  if (std::ssize(list) > MaxCandidates) {
-    std::stable_sort(list.begin(), list.end(),
+      list.colours[static_cast<size_t>(list.count++)] = static_cast<uint8_t>(c);
+  if (list.count > MaxCandidates) {
+    std::stable_sort(list.colours.begin(), list.colours.begin() + list.count,
                      [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
-    list.resize(MaxCandidates);
+    list.count = MaxCandidates;
   }
   return list;
 }
 
-// The best `slots` colours for `pixels` besides the colours `taken` (each
+// The error the best colours besides those `taken` leave in a group whose
+// nearest colours they can all hold: every pixel then has its nearest.
+bool NeedsNoSearch(const Group& group, uint16_t taken, int slots) {
+  return std::popcount(static_cast<unsigned>(group.nearest & ~taken)) <= slots;
+}
+
+// The best `slots` colours for a group besides the colours `taken` (each
 // pixel takes the nearest of all), and the error they leave. Places no
 // pixel needs are given the colour nearest to the group as a whole, a
 // partner for dithering.
@@ -261,13 +320,16 @@ struct Pick {
   std::array<uint8_t, 3> colours{};
   float error = Infinite;
 };
-Pick BestColours(const Grid& grid, const std::vector<size_t>& pixels, uint16_t taken, int slots) {
-  const std::vector<uint8_t> list = Candidates(grid, pixels, taken);
+Pick BestColours(const Grid& grid, const Group& group, uint16_t taken, int slots) {
+  const std::span<const size_t> pixels = group.pixels;
+  const CandidateList list = Candidates(grid, group, taken);
   // Each pixel's error with the colours taken alone.
-  std::vector<float> base(pixels.size(), Infinite);
-  for (size_t i = 0; i < pixels.size(); ++i)
+  std::array<float, MaxGroup> base{};
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    base[i] = Infinite;
     for (int c = 0; c < Colours; ++c)
       if (taken >> c & 1) base[i] = std::min(base[i], grid.Error(pixels[i], c));
+  }
   auto error_of = [&](const uint8_t* colours, int n, float bound) {
     float sum = 0;
     for (size_t i = 0; i < pixels.size() && sum < bound; ++i) {
@@ -278,13 +340,13 @@ Pick BestColours(const Grid& grid, const std::vector<size_t>& pixels, uint16_t t
     return sum;
   };
   Pick pick;
-  const int n = static_cast<int>(list.size());
+  const int n = list.count;
   if (n <= slots) {
-    std::copy(list.begin(), list.end(), pick.colours.begin());
+    std::copy_n(list.colours.begin(), n, pick.colours.begin());
     pick.error = error_of(pick.colours.data(), n, Infinite);
     // The free places.
     uint16_t used = taken;
-    for (const uint8_t c : list) used |= static_cast<uint16_t>(1u << c);
+    for (int i = 0; i < n; ++i) used |= static_cast<uint16_t>(1u << list.colours[static_cast<size_t>(i)]);
     for (int place = n; place < slots; ++place) {
       int best = -1;
       float best_sum = Infinite;
@@ -304,36 +366,37 @@ Pick BestColours(const Grid& grid, const std::vector<size_t>& pixels, uint16_t t
     }
     return pick;
   }
-  std::array<uint8_t, 3> trial{};
-  if (slots == 2) {
-    for (int i = 0; i < n; ++i)
-      for (int j = i + 1; j < n; ++j) {
-        trial = {list[static_cast<size_t>(i)], list[static_cast<size_t>(j)], 0};
-        const float e = error_of(trial.data(), 2, pick.error);
-        if (e < pick.error) pick = {trial, e};
-      }
-    return pick;
-  }
+  // Each candidate's errors side by side, and for each pair the smaller of
+  // the two and the colours taken, so that a third adds one minimum.
+  const size_t count = pixels.size();
+  std::array<std::array<float, MaxGroup>, MaxCandidates> own{};
   for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      for (int k = j + 1; k < n; ++k) {
-        trial = {list[static_cast<size_t>(i)], list[static_cast<size_t>(j)],
-                 list[static_cast<size_t>(k)]};
-        const float e = error_of(trial.data(), 3, pick.error);
-        if (e < pick.error) pick = {trial, e};
+    for (size_t p = 0; p < count; ++p)
+      own[static_cast<size_t>(i)][p] = grid.Error(pixels[p], list.colours[static_cast<size_t>(i)]);
+  std::array<float, MaxGroup> pair{};
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const auto& a = own[static_cast<size_t>(i)];
+      const auto& b = own[static_cast<size_t>(j)];
+      float pair_sum = 0;
+      for (size_t p = 0; p < count; ++p) {
+        pair[p] = std::min(base[p], std::min(a[p], b[p]));
+        pair_sum += pair[p];
       }
+      const std::array<uint8_t, 2> colours{list.colours[static_cast<size_t>(i)],
+                                           list.colours[static_cast<size_t>(j)]};
+      if (slots == 2) {
+        if (pair_sum < pick.error) pick = {{colours[0], colours[1], 0}, pair_sum};
+        continue;
+      }
+      for (int k = j + 1; k < n; ++k) {
+        const auto& c = own[static_cast<size_t>(k)];
+        float sum = 0;
+        for (size_t p = 0; p < count; ++p) sum += std::min(pair[p], c[p]);
+        if (sum < pick.error) pick = {{colours[0], colours[1], list.colours[static_cast<size_t>(k)]}, sum};
+      }
+    }
   return pick;
-}
-
-// The grid pixels of cell (row, column), `cell_width` of them a row, from
-// `row` 0 to `rows` - 1.
-std::vector<size_t> CellPixels(const Grid& grid, int cell_row, int cell_column, int cell_width,
-                               int first_row = 0, int rows = CellHeight) {
-  std::vector<size_t> pixels;
-  for (int r = first_row; r < first_row + rows; ++r)
-    for (int k = 0; k < cell_width; ++k)
-      pixels.push_back(grid.At(cell_column * cell_width + k, cell_row * CellHeight + r));
-  return pixels;
 }
 
 // Ordered dithering within each pixel's colours: where the picture's colour
@@ -378,9 +441,10 @@ void OrderDither(const Grid& grid, Choices& choices) {
 }
 
 using Matrix = std::array<std::array<float, 3>, 3>;
-// A Gaussian of deviation `sigma` pixels, out to three deviations.
+// A Gaussian of deviation `sigma` pixels, out to two deviations, which
+// measured as well as three at half the work.
 std::vector<float> Gaussian(float sigma) {
-  const int radius = static_cast<int>(std::ceil(3 * sigma));
+  const int radius = static_cast<int>(std::ceil(2 * sigma));
   std::vector<float> kernel(static_cast<size_t>(2 * radius + 1));
   float sum = 0;
   for (int i = -radius; i <= radius; ++i) {
@@ -617,40 +681,50 @@ BestOptions CurrentBestOptions() {
 MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions& options) {
   constexpr int CellWidth = 4;
   const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [](int m) { return 2 * m; });
-  std::vector<std::vector<size_t>> cells;
+  std::vector<size_t> order;  // the pixels cell by cell
   for (int row = 0; row < CellRows; ++row)
     for (int column = 0; column < CellColumns; ++column)
-      cells.push_back(CellPixels(grid, row, column, CellWidth));
+      for (int r = 0; r < CellHeight; ++r)
+        for (int k = 0; k < CellWidth; ++k)
+          order.push_back(grid.At(column * CellWidth + k, row * CellHeight + r));
+  std::vector<Group> cells;
+  for (size_t n = 0; n < static_cast<size_t>(CellCount); ++n)
+    cells.push_back(MakeGroup(grid, std::span(order).subspan(n * MaxGroup, MaxGroup)));
 
-  // Every background in turn, each with every cell's best colours.
+  // Every background in turn, each with every cell's best colours; the
+  // most often nearest first, so that the others can stop early. A cell
+  // whose nearest colours all fit beside the background needs no search.
+  std::array<int, Colours> counts{};
+  for (const uint8_t c : grid.nearest) ++counts[c];
+  std::array<uint8_t, Colours> backgrounds{};
+  for (size_t c = 0; c < Colours; ++c) backgrounds[c] = static_cast<uint8_t>(c);
+  std::stable_sort(backgrounds.begin(), backgrounds.end(),
+                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
   MulticolourPicture picture;
   float best_total = Infinite;
-  std::vector<Pick> best_picks;
-  for (int background = 0; background < Colours; ++background) {
-    if (!(grid.allowed >> background & 1)) continue;
-    std::vector<Pick> picks;
-    picks.reserve(cells.size());
+  for (const uint8_t background : backgrounds) {
+    // A colour that is no pixel's nearest is left out.
+    if (!(grid.allowed >> background & 1) || counts[background] == 0) continue;
+    const auto taken = static_cast<uint16_t>(1u << background);
     float total = 0;
-    for (const auto& cell : cells) {
-      picks.push_back(BestColours(grid, cell, static_cast<uint16_t>(1u << background), 3));
-      total += picks.back().error;
-      if (total >= best_total) break;
-    }
+    for (size_t n = 0; n < cells.size() && total < best_total; ++n)
+      total += NeedsNoSearch(cells[n], taken, 3) ? cells[n].floor
+                                                 : BestColours(grid, cells[n], taken, 3).error;
     if (total < best_total) {
       best_total = total;
-      best_picks = std::move(picks);
-      picture.background = static_cast<uint8_t>(background);
+      picture.background = background;
     }
   }
 
   Choices choices = EmptyChoices(grid);
   for (size_t n = 0; n < cells.size(); ++n) {
-    const Pick& pick = best_picks[n];
+    const Pick pick =
+        BestColours(grid, cells[n], static_cast<uint16_t>(1u << picture.background), 3);
     picture.screen[n] = static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
     picture.colour[n] = pick.colours[2];
     const std::array<uint8_t, 4> colours{picture.background, pick.colours[0], pick.colours[1],
                                          pick.colours[2]};
-    for (const size_t g : cells[n]) {
+    for (const size_t g : cells[n].pixels) {
       choices.colours[g] = colours;
       choices.count[g] = 4;
       choices.codes[g] = NearestCode(grid, g, colours, 4);
@@ -677,35 +751,38 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
   for (int row = 0; row < CellRows; ++row)
     for (int column = FliBlackPixels / CellWidth; column < CellColumns; ++column) {
       const auto n = static_cast<size_t>(row * CellColumns + column);
-      std::array<std::vector<size_t>, CellHeight> rows;
-      for (int r = 0; r < CellHeight; ++r) rows[static_cast<size_t>(r)] = CellPixels(grid, row, column, CellWidth, r, 1);
+      std::array<std::array<size_t, CellWidth>, CellHeight> row_pixels{};
+      std::array<Group, CellHeight> rows;
+      for (size_t r = 0; r < CellHeight; ++r) {
+        for (size_t k = 0; k < CellWidth; ++k)
+          row_pixels[r][k] = grid.At(column * CellWidth + static_cast<int>(k),
+                                     row * CellHeight + static_cast<int>(r));
+        rows[r] = MakeGroup(grid, row_pixels[r]);
+      }
       // The colour-memory colour, each in turn, with each row's best two.
       float best_total = Infinite;
       uint8_t best_colour = FliBackground;
-      std::array<Pick, CellHeight> best_rows{};
       for (int colour = 0; colour < Colours; ++colour) {
         if (!(grid.allowed >> colour & 1) || colour == FliBackground) continue;
         const auto taken = static_cast<uint16_t>(Background | 1u << colour);
-        std::array<Pick, CellHeight> picks{};
         float total = 0;
-        for (size_t r = 0; r < CellHeight && total < best_total; ++r) {
-          picks[r] = BestColours(grid, rows[r], taken, 2);
-          total += picks[r].error;
-        }
+        for (size_t r = 0; r < CellHeight && total < best_total; ++r)
+          total += NeedsNoSearch(rows[r], taken, 2) ? rows[r].floor
+                                                    : BestColours(grid, rows[r], taken, 2).error;
         if (total < best_total) {
           best_total = total;
           best_colour = static_cast<uint8_t>(colour);
-          best_rows = picks;
         }
       }
       image[fli::Colour + n] = best_colour;
+      const auto taken = static_cast<uint16_t>(Background | 1u << best_colour);
       for (size_t r = 0; r < CellHeight; ++r) {
-        const Pick& pick = best_rows[r];
+        const Pick pick = BestColours(grid, rows[r], taken, 2);
         image[fli::Screens + FliBlockSize * r + n] =
             static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
         const std::array<uint8_t, 4> colours{FliBackground, pick.colours[0], pick.colours[1],
                                              best_colour};
-        for (const size_t g : rows[r]) {
+        for (const size_t g : rows[r].pixels) {
           choices.colours[g] = colours;
           choices.count[g] = 4;
           choices.codes[g] = NearestCode(grid, g, colours, 4);

@@ -15,16 +15,12 @@ namespace mirvolt {
 namespace {
 
 // The picture's own colours under the panel, from its pixel data, where the
-// panel shows `panel.shown`.
+// panel shows `panel.shown`: in 8 bits, as the file gives them.
 void TakeSourceColours(const PixelBuffer& pixels, PanelPicture& panel) {
   PanelSourceGrid grid = PanelSourceColours(pixels, panel.shown);
-  // The reader keeps 6 bits a channel; they widen as the picture readers
-  // widen them, so that narrowing again gives them back.
-  auto widen = [](uint8_t six_bit) { return static_cast<uint8_t>(six_bit << 2 | six_bit >> 4); };
-  panel.colours.resize(grid.colours.size());
-  for (size_t i = 0; i < grid.colours.size(); ++i)
-    panel.colours[i] = Rgb8{widen(grid.colours[i].red), widen(grid.colours[i].green),
-                            widen(grid.colours[i].blue)};
+  panel.colours.resize(grid.colours8.size());
+  for (size_t i = 0; i < grid.colours8.size(); ++i)
+    panel.colours[i] = Rgb8{grid.colours8[i][0], grid.colours8[i][1], grid.colours8[i][2]};
   panel.covered = std::move(grid.covered);
 }
 

@@ -93,12 +93,14 @@ float LabDistance(const Lab& x, const Lab& y) {
 
 namespace {
 
-// The CIEDE2000 formula with float arithmetic and the 7th powers
-// multiplied out; c1 and c2 are the chromas of x and y.
+// The CIEDE2000 formula with float arithmetic and few angle functions; c1
+// and c2 are the chromas of x and y. The hue difference comes from the
+// colours' cross and dot products, and the mean hue from the sum of their
+// hue directions, whose cosine and sine give the weighting's harmonics;
+// only the blue term near 275 degrees needs the angle itself.
 float Ciede2000Float(const Lab& x, float c1, const Lab& y, float c2) {
-  constexpr float Pi = std::numbers::pi_v<float>;
   constexpr float Pow25To7 = 6103515625.0f;
-  constexpr float Degree = Pi / 180.0f;
+  constexpr float Degree = std::numbers::pi_v<float> / 180.0f;
   auto seventh = [](float v) {
     const float v2 = v * v, v3 = v2 * v;
     return v3 * v3 * v;
@@ -109,43 +111,53 @@ float Ciede2000Float(const Lab& x, float c1, const Lab& y, float c2) {
   const float a1 = (1 + g) * x.a, a2 = (1 + g) * y.a;
   const float c1p = std::sqrt(a1 * a1 + x.b * x.b);
   const float c2p = std::sqrt(a2 * a2 + y.b * y.b);
-  auto hue = [&](float b, float a) {
-    if (a == 0 && b == 0) return 0.0f;
-    const float h = std::atan2(b, a);
-    return h < 0 ? h + 2 * Pi : h;
-  };
-  const float h1 = hue(x.b, a1), h2 = hue(y.b, a2);
+  const float product = c1p * c2p;
   const float dl = y.l - x.l;
   const float dc = c2p - c1p;
-  const float product = c1p * c2p;
-  float dh = 0;
+  // 2 sqrt(C1 C2) sin(dh / 2), with the sign of the turn from x to y.
+  float dhh = 0;
+  float cos_h = 1, sin_h = 0;  // the mean hue
   if (product != 0) {
-    dh = h2 - h1;
-    if (dh > Pi) dh -= 2 * Pi;
-    if (dh < -Pi) dh += 2 * Pi;
+    const float cross = a1 * y.b - x.b * a2;
+    const float dot = a1 * a2 + x.b * y.b;
+    dhh = std::sqrt(std::max(0.0f, 2 * (product - dot)));
+    if (cross < 0) dhh = -dhh;
+    const float ux = a1 / c1p + a2 / c2p, uy = x.b / c1p + y.b / c2p;
+    const float length = std::sqrt(ux * ux + uy * uy);
+    if (length < 1e-6f) return static_cast<float>(Ciede2000(x, y));  // opposite hues
+    cos_h = ux / length;
+    sin_h = uy / length;
+  } else if (c1p + c2p != 0) {
+    // One colour has no hue: the mean is the other's.
+    const float a = c1p != 0 ? a1 : a2, b = c1p != 0 ? x.b : y.b, c = c1p + c2p;
+    cos_h = a / c;
+    sin_h = b / c;
   }
-  const float dhh = 2 * std::sqrt(product) * std::sin(dh / 2);
+  const float cos2 = 2 * cos_h * cos_h - 1, sin2 = 2 * sin_h * cos_h;
+  const float cos3 = cos_h * (4 * cos_h * cos_h - 3), sin3 = sin_h * (3 - 4 * sin_h * sin_h);
+  const float cos4 = 2 * cos2 * cos2 - 1, sin4 = 2 * sin2 * cos2;
+  auto shifted = [](float c, float s, float degrees) {  // cos(angle - degrees)
+    return c * std::cos(degrees * Degree) + s * std::sin(degrees * Degree);
+  };
+  const float t = 1 - 0.17f * shifted(cos_h, sin_h, 30) + 0.24f * cos2 +
+                  0.32f * shifted(cos3, sin3, -6) - 0.20f * shifted(cos4, sin4, 63);
+  float h_mean = std::atan2(sin_h, cos_h) / Degree;
+  if (h_mean < 0) h_mean += 360;
+  const float from_275 = (h_mean - 275) / 25;
   const float l_mean = (x.l + y.l) / 2;
   const float cp_mean = (c1p + c2p) / 2;
-  float h_mean = h1 + h2;
-  if (product != 0) {
-    if (std::abs(h1 - h2) <= Pi)
-      h_mean = (h1 + h2) / 2;
-    else
-      h_mean = h1 + h2 < 2 * Pi ? (h1 + h2 + 2 * Pi) / 2 : (h1 + h2 - 2 * Pi) / 2;
+  // The blue term fades out within 100 degrees of 275.
+  float rt = 0;
+  if (std::abs(from_275) < 4) {
+    const float d_theta = 30 * Degree * std::exp(-from_275 * from_275);
+    const float cp_mean7 = seventh(cp_mean);
+    const float rc = 2 * std::sqrt(cp_mean7 / (cp_mean7 + Pow25To7));
+    rt = -std::sin(2 * d_theta) * rc;
   }
-  const float t = 1 - 0.17f * std::cos(h_mean - 30 * Degree) + 0.24f * std::cos(2 * h_mean) +
-                  0.32f * std::cos(3 * h_mean + 6 * Degree) -
-                  0.20f * std::cos(4 * h_mean - 63 * Degree);
-  const float from_275 = (h_mean / Degree - 275) / 25;
-  const float d_theta = 30 * Degree * std::exp(-from_275 * from_275);
-  const float cp_mean7 = seventh(cp_mean);
-  const float rc = 2 * std::sqrt(cp_mean7 / (cp_mean7 + Pow25To7));
   const float l50 = (l_mean - 50) * (l_mean - 50);
   const float sl = 1 + 0.015f * l50 / std::sqrt(20 + l50);
   const float sc = 1 + 0.045f * cp_mean;
   const float sh = 1 + 0.015f * cp_mean * t;
-  const float rt = -std::sin(2 * d_theta) * rc;
   const float lt = dl / sl, ct = dc / sc, ht = dhh / sh;
   return std::sqrt(std::max(0.0f, lt * lt + ct * ct + ht * ht + rt * ct * ht));
 }

@@ -14,6 +14,7 @@ namespace mirvolt {
 BmpFileHeader BmpFile;
 BmpInfoHeader BmpInfo;
 std::array<PaletteEntry, 256> BmpPalette{};
+std::array<std::array<uint8_t, 3>, 256> BmpPalette8{};
 uint32_t BmpPaletteCount = 0;
 
 namespace {
@@ -126,7 +127,7 @@ bool MakeChannel(uint32_t mask, Channel& channel) {
   return (mask >> channel.shift) == (channel.bits == 32 ? 0xFFFFFFFFu : (1u << channel.bits) - 1);
 }
 
-uint8_t ChannelValue(uint32_t pixel, const Channel& channel) {
+uint8_t ChannelValue8(uint32_t pixel, const Channel& channel) {
   const uint32_t value = (pixel & channel.mask) >> channel.shift;
   uint32_t eight_bit = 0;
   if (channel.bits >= 8) {
@@ -143,8 +144,9 @@ uint8_t ChannelValue(uint32_t pixel, const Channel& channel) {
     }
     eight_bit = static_cast<uint32_t>(repeated >> (filled - 8));
   }
-  return static_cast<uint8_t>(eight_bit >> 2);
+  return static_cast<uint8_t>(eight_bit);
 }
+
 
 void ClearPictureState() {
   Picture.file.Close();
@@ -152,6 +154,7 @@ void ClearPictureState() {
   BmpFile = BmpFileHeader{};
   BmpInfo = BmpInfoHeader{};
   BmpPalette.fill(PaletteEntry{});
+  BmpPalette8.fill({});
   BmpPaletteCount = 0;
 }
 
@@ -483,6 +486,7 @@ BmpResult ReadBmpPixels(PixelBuffer& pixels) {
 
 void ConvertBmpPalette(std::span<const uint8_t> raw_table, int entry_size) {
   BmpPalette.fill(PaletteEntry{});
+  BmpPalette8.fill({});
   const size_t count =
       std::min<size_t>(raw_table.size() / static_cast<size_t>(entry_size), BmpMaxPaletteCount);
   for (size_t i = 0; i < count; ++i) {
@@ -490,11 +494,18 @@ void ConvertBmpPalette(std::span<const uint8_t> raw_table, int entry_size) {
     BmpPalette[i] =
         PaletteEntry{static_cast<uint8_t>(entry[2] >> 2), static_cast<uint8_t>(entry[1] >> 2),
                      static_cast<uint8_t>(entry[0] >> 2)};
+    BmpPalette8[i] = {entry[2], entry[1], entry[0]};
   }
   BmpPaletteCount = static_cast<uint32_t>(count);
 }
 
 PaletteEntry BmpTrueColourPixel(std::span<const uint8_t> row, int64_t x) {
+  const std::array<uint8_t, 3> c = BmpTrueColourPixel8(row, x);
+  return PaletteEntry{static_cast<uint8_t>(c[0] >> 2), static_cast<uint8_t>(c[1] >> 2),
+                      static_cast<uint8_t>(c[2] >> 2)};
+}
+
+std::array<uint8_t, 3> BmpTrueColourPixel8(std::span<const uint8_t> row, int64_t x) {
   const int bits = BmpInfo.bitsPerPixel;
   const int bytes_per_pixel = bits / 8;
   if ((bits != 16 && bits != 24 && bits != 32) || x < 0 ||
@@ -504,9 +515,8 @@ PaletteEntry BmpTrueColourPixel(std::span<const uint8_t> row, int64_t x) {
   uint32_t value = static_cast<uint32_t>(pixel[0]) | static_cast<uint32_t>(pixel[1]) << 8;
   if (bytes_per_pixel >= 3) value |= static_cast<uint32_t>(pixel[2]) << 16;
   if (bytes_per_pixel == 4) value |= static_cast<uint32_t>(pixel[3]) << 24;
-  return PaletteEntry{ChannelValue(value, Picture.channels[0]),
-                      ChannelValue(value, Picture.channels[1]),
-                      ChannelValue(value, Picture.channels[2])};
+  return {ChannelValue8(value, Picture.channels[0]), ChannelValue8(value, Picture.channels[1]),
+          ChannelValue8(value, Picture.channels[2])};
 }
 
 void ResetBmpReader() { ClearPictureState(); }

@@ -91,6 +91,8 @@ extern BmpInfoHeader BmpInfo;
 // Its colour table in 6-bit units. Every entry past the ones the file holds
 // is black: nothing of the previous picture remains.
 extern std::array<PaletteEntry, 256> BmpPalette;
+// The same colours as the file gives them, red, green and blue in 8 bits.
+extern std::array<std::array<uint8_t, 3>, 256> BmpPalette8;
 // The number of colour-table entries read from the file (0 to 256).
 extern uint32_t BmpPaletteCount;
 
@@ -144,6 +146,9 @@ void ConvertBmpPalette(std::span<const uint8_t> raw_table, int entry_size);
 // open picture's byte order or bit-field masks. Black for other depths or an
 // x beyond the row.
 PaletteEntry BmpTrueColourPixel(std::span<const uint8_t> row, int64_t x);
+// The same in 8 bits, red, green, blue; 6-bit units are these shifted
+// right by 2.
+std::array<uint8_t, 3> BmpTrueColourPixel8(std::span<const uint8_t> row, int64_t x);
 
 // Puts the reader back to its start: no picture open, everything zero.
 void ResetBmpReader();

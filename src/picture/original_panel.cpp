@@ -31,7 +31,9 @@ struct RowPen {
     x += step;
   }
   void Index(uint8_t index) { Put(ColourMap[index]); }
-  void TrueColour(PaletteEntry colour) { Put(MatchTrueColour(colour)); }
+  void Deep(std::span<const uint8_t> row_bytes, size_t px) {
+    Put(MatchTrueColour(PanelTrueColour(row_bytes, px)));
+  }
   bool Room() const { return x < PanelClipX; }
 };
 
@@ -53,7 +55,9 @@ struct PlanePen {
     x += step;
   }
   void Index(uint8_t index) { Put(ColourMap[index]); }
-  void TrueColour(PaletteEntry colour) { Put(MatchTrueColour(colour)); }
+  void Deep(std::span<const uint8_t> row_bytes, size_t px) {
+    Put(MatchTrueColour(PanelTrueColour(row_bytes, px)));
+  }
   bool Room() const { return x < PanelClipX; }
 };
 

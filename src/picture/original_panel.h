@@ -58,8 +58,9 @@ void DrawPanelPixels(const PixelBuffer& pixels);
 // The picture pixels one stored row gives the panel, left to right, as far
 // as the panel draws them: a byte of a 1- or 4-bit picture, or one pixel of
 // a deeper one, only while pen.Room() says it starts left of the clip.
-// Paletted pixels go to pen.Index, deeper ones to pen.TrueColour in 6-bit
-// units. `width` is the count of pixels the row holds.
+// Paletted pixels go to pen.Index, deeper ones to pen.Deep(row, pixel),
+// which reads the pixel as it needs it. `width` is the count of pixels the
+// row holds.
 template <typename Pen>
 void WalkPanelRow(std::span<const uint8_t> row, size_t width, int bits, Pen& pen) {
   switch (bits) {
@@ -77,25 +78,25 @@ void WalkPanelRow(std::span<const uint8_t> row, size_t width, int bits, Pen& pen
         for (size_t bit = 0; bit < 8 && 8 * b + bit < width; ++bit)
           pen.Index(static_cast<uint8_t>((row[b] >> (7 - bit)) & 1));
       break;
-    case 24:
-      if (BmpInfo.compression != BmpBitFields) {
-        // Blue, green and red bytes: the top six bits of each, as
-        // BmpTrueColourPixel reads them, without its masks.
-        for (size_t px = 0; px < width && 3 * px + 2 < row.size() && pen.Room(); ++px)
-          pen.TrueColour(PaletteEntry{static_cast<uint8_t>(row[3 * px + 2] >> 2),
-                                      static_cast<uint8_t>(row[3 * px + 1] >> 2),
-                                      static_cast<uint8_t>(row[3 * px] >> 2)});
-        break;
-      }
-      [[fallthrough]];
     case 16:
+    case 24:
     case 32:
-      for (size_t px = 0; px < width && pen.Room(); ++px)
-        pen.TrueColour(BmpTrueColourPixel(row, static_cast<int64_t>(px)));
+      for (size_t px = 0; px < width && pen.Room(); ++px) pen.Deep(row, px);
       break;
     default:
       break;
   }
+}
+
+// Pixel `px` of a 16-, 24- or 32-bit row in 6-bit units, as
+// BmpTrueColourPixel reads it; a 24-bit row without bit-field masks
+// directly, as the top six bits of its blue, green and red bytes.
+inline PaletteEntry PanelTrueColour(std::span<const uint8_t> row, size_t px) {
+  if (BmpInfo.bitsPerPixel == 24 && BmpInfo.compression != BmpBitFields && 3 * px + 2 < row.size())
+    return PaletteEntry{static_cast<uint8_t>(row[3 * px + 2] >> 2),
+                        static_cast<uint8_t>(row[3 * px + 1] >> 2),
+                        static_cast<uint8_t>(row[3 * px] >> 2)};
+  return BmpTrueColourPixel(row, static_cast<int64_t>(px));
 }
 
 // The count of pixels each row of `pixels` holds for the open picture:

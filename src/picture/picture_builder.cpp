@@ -1,6 +1,7 @@
 #include "picture/picture_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "picture/original_panel.h"
@@ -179,6 +180,38 @@ BmpResult PictureBuilder::Start(const std::string& format, SourceShape shape) {
   return {};
 }
 
+namespace {
+
+// Linear light in steps of 1 / LinearSteps, for averaging in linear light:
+// each sRGB level's, and the nearest sRGB level of each step.
+constexpr uint32_t LinearSteps = 16383;
+const std::array<uint32_t, 256>& LinearLevels() {
+  static const std::array<uint32_t, 256> levels = [] {
+    std::array<uint32_t, 256> table{};
+    for (size_t i = 0; i < table.size(); ++i) {
+      const double v = static_cast<double>(i) / 255.0;
+      const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      table[i] = static_cast<uint32_t>(std::lround(linear * LinearSteps));
+    }
+    return table;
+  }();
+  return levels;
+}
+const std::vector<uint8_t>& SrgbLevels() {
+  static const std::vector<uint8_t> levels = [] {
+    std::vector<uint8_t> table(LinearSteps + 1);
+    for (size_t i = 0; i < table.size(); ++i) {
+      const double v = static_cast<double>(i) / LinearSteps;
+      const double encoded = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+      table[i] = static_cast<uint8_t>(std::lround(encoded * 255.0));
+    }
+    return table;
+  }();
+  return levels;
+}
+
+}  // namespace
+
 Rgb8 PictureBuilder::Colour(const uint8_t* pixel) const {
   if (!shape_.paletted) return Rgb8{pixel[0], pixel[1], pixel[2]};
   return *pixel < shape_.palette.size() ? shape_.palette[*pixel] : Rgb8{};
@@ -240,15 +273,18 @@ void PictureBuilder::Put(int64_t x, int64_t y, const uint8_t* pixel) {
     return;
   }
   const Rgb8 colour = Colour(pixel);
+  std::array<uint32_t, 3> value{colour.red, colour.green, colour.blue};
+  if (request_.linear)
+    for (uint32_t& v : value) v = LinearLevels()[v];
   for (uint32_t j = y_map_.first[ys]; j < y_map_.first[ys + 1]; ++j) {
     const Weight& wy = y_map_.weights[j];
     for (uint32_t i = x_map_.first[xs]; i < x_map_.first[xs + 1]; ++i) {
       const Weight& wx = x_map_.weights[i];
       const uint64_t weight = uint64_t{wx.weight} * wy.weight;
       uint64_t* sum = sums_.data() + 3 * static_cast<size_t>(wy.index * out_width_ + wx.index);
-      sum[0] += weight * colour.red;
-      sum[1] += weight * colour.green;
-      sum[2] += weight * colour.blue;
+      sum[0] += weight * value[0];
+      sum[1] += weight * value[1];
+      sum[2] += weight * value[2];
     }
   }
 }
@@ -306,8 +342,10 @@ BuiltPicture PictureBuilder::Finish() {
       }
       for (int c = 0; c < 3; ++c) {
         const uint64_t sum = sums_[3 * cell + static_cast<size_t>(c)];
+        const uint64_t mean = (sum + total / 2) / total;
         // Blue first, as a BMP stores it.
-        out[3 * x + (2 - c)] = static_cast<uint8_t>((sum + total / 2) / total);
+        out[3 * x + (2 - c)] =
+            request_.linear ? SrgbLevels()[static_cast<size_t>(mean)] : static_cast<uint8_t>(mean);
       }
     }
   }

@@ -48,6 +48,9 @@ struct Rgb8 {
 struct FitRequest {
   bool fit = false;
   int pixel_width = 2;
+  // Shrinking averages linear light, as the eye mixes neighbouring pixels,
+  // instead of the stored sRGB values (the best conversion asks for it).
+  bool linear = false;
 };
 
 // The size of a fitted picture in picture pixels, for a picture of the

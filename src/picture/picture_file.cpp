@@ -178,7 +178,8 @@ PictureKind KindOfPicture(std::span<const uint8_t> start, std::string_view name)
 }
 
 FitRequest CurrentFitRequest() {
-  return FitRequest{App.FitPicture == 1, App.ConversionMode == ModeBlackWhite ? 1 : 2};
+  return FitRequest{App.FitPicture == 1, App.ConversionMode == ModeBlackWhite ? 1 : 2,
+                    App.Quality == ConversionQuality::Best};
 }
 
 std::string PictureFilePath() {

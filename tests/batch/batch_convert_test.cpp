@@ -121,8 +121,9 @@ class BatchConvertTest : public ::testing::Test {
 
   // The program in `folder`, which holds one BMP: the settings are clicked,
   // conversion switched on, the picture opened and saved, the program left.
+  // `menu_keys`, when given, are typed before the picture is opened.
   RunResult SaveInProgram(const fs::path& folder, const Setting& setting, bool fit = false,
-                          bool best = false) {
+                          const std::vector<std::string>& menu_keys = {}) {
     std::ostringstream script;
     const int settle = ui_test::SettleMs;
     auto click = [&](int x, int y) {
@@ -140,14 +141,7 @@ class BatchConvertTest : public ::testing::Test {
       // OTHER, "Fit picture: No" switched to Yes; Escape closes the menu.
       for (const char* name : {"m", "left", "down", "enter", "escape"}) key(name);
     }
-    if (best) {
-      // OTHER, "Quality" to Best, "Palette" to Pepto, "Dither" twice, to
-      // error diffusion.
-      for (const char* name :
-           {"m", "left", "down", "down", "enter", "down", "enter", "down", "enter", "enter",
-            "escape"})
-        key(name);
-    }
+    for (const std::string& name : menu_keys) key(name.c_str());
     key("a");  // FILE PC, Open
     key("enter");
     key("enter");  // the folder's only BMP
@@ -260,7 +254,12 @@ TEST_F(BatchConvertTest, ItsBestPicturesAreThoseSaveWritesWithTheSameSwitches) {
                                         Stem(picture));
       fs::create_directory(program);
       fs::copy_file(Source / picture, program / fs::path(picture).filename());
-      const RunResult run = SaveInProgram(program, setting, /*fit=*/true, /*best=*/true);
+      // OTHER, "Quality" to Best, "Palette" to Pepto, "Dither" twice, to
+      // error diffusion.
+      const RunResult run =
+          SaveInProgram(program, setting, /*fit=*/true,
+                        {"m", "left", "down", "down", "enter", "down", "enter", "down", "enter",
+                         "enter", "escape"});
       ASSERT_EQ(run.exit_code, 0) << run.err;
       const std::string output = Stem(picture) + setting.extension;
       const std::string saved = ReadAll(program / output);
@@ -314,6 +313,72 @@ TEST_F(BatchConvertTest, FitIsTheProgramsSwitchAndDitheringKeepsEveryCellsColour
         << "dithering changed no pixel";
   }
   EXPECT_EQ(Convert({"--dither", "noise", "flat.png"}, root_).exit_code, 2);
+}
+
+TEST_F(BatchConvertTest, ItsDefaultsAndTheBestSettingsWriteWhatSaveWritesUnderTheSameSwitches) {
+  // OTHER's switches from their start (Quality Classic, Palette Classic,
+  // Dither None), each Enter stepping one on: the keys open OTHER, go down
+  // to the entry and step it.
+  auto steps = [](int item, int presses) {
+    std::vector<std::string> keys = {"m", "left"};
+    for (int i = 1; i < item; ++i) keys.push_back("down");
+    for (int i = 0; i < presses; ++i) keys.push_back("enter");
+    keys.push_back("escape");
+    return keys;
+  };
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const auto best = steps(3, 1), pepto = steps(4, 1), colodore = steps(4, 2);
+  const auto ordered = steps(5, 1), error = steps(5, 2);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    size_t setting;  // in Settings
+    bool fit;
+    std::vector<std::string> menu_keys;
+  } cases[] = {
+      {"the defaults", {}, 0, Fitted, join({best, pepto, error})},
+      {"FLI at offset 5", {"-f", "fli", "--fli-offset=5"}, 2, Fitted, join({best, pepto, error})},
+      {"black and white", {"-t", "bw"}, 5, Fitted, join({best, pepto, error})},
+      {"grey, Colodore, ordered",
+       {"-t", "grey", "--palette", "colodore", "--dither", "ordered"},
+       3,
+       Fitted,
+       join({best, colodore, ordered})},
+      {"classic quality in Pepto, unfitted",
+       {"--quality", "classic", "--no-fit"},
+       0,
+       false,
+       join({pepto, error})},
+      {"best in the classic palette without dithering",
+       {"--classic", "--quality=best", "--fit"},
+       0,
+       Fitted,
+       best},
+  };
+  const fs::path picture = Source / "tests/fixtures/pictures/rose_rgb8.png";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const Setting& setting = Settings[c.setting];
+    const fs::path folder = root_ / ("case" + std::to_string(i));
+    fs::create_directories(folder / "program");
+    fs::copy_file(picture, folder / "program/rose_rgb8.png");
+    fs::copy_file(picture, folder / "rose_rgb8.png");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-q", "rose_rgb8.png"});
+    const RunResult converted = Convert(args, folder);
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    const RunResult run = SaveInProgram(folder / "program", setting, c.fit, c.menu_keys);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string output = std::string("rose_rgb8") + setting.extension;
+    const std::string saved = ReadAll(folder / "program" / output);
+    ASSERT_FALSE(saved.empty()) << "the program saved no " << output;
+    EXPECT_TRUE(saved == ReadAll(folder / output)) << output << " differs from Save's";
+  }
 }
 
 TEST_F(BatchConvertTest, ItsBmpsOfCommodorePicturesAreThoseConvToPcWrites) {

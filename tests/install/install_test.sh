@@ -63,7 +63,8 @@ for option in --help --version; do
 done
 for option in '-t, --treatment color|grey|bw' '-f, --format koala|fli' '--fli-offset' \
   '-o, --output' '--force' '-j, --jobs' '--fit' '--dither none|ordered|error' '-q, --quiet' \
-  '-h, --help' '--version'; do
+  '-h, --help' '--version' '--quality classic|best' '--palette classic|pepto|colodore' \
+  '--fit, --no-fit' '--classic'; do
   grep -qF -- "$option" <<<"$convert_page" || fail "mirvolt-convert.1 does not describe $option"
 done
 

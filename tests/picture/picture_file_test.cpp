@@ -586,6 +586,33 @@ TEST(FitPicture, ShrinkingAveragesAreas) {
   CloseBmpPicture();
 }
 
+TEST(FitPicture, ShrinkingInLinearLightMixesAsTheEyeDoes) {
+  // Black and white columns, as above: half the light of white is sRGB 188,
+  // not the 128 of the stored values' mean.
+  testing_bmp::TestBmp bmp;
+  bmp.width = 640;
+  bmp.height = 400;
+  bmp.bits = 24;
+  bmp.pixel_data = testing_bmp::StoreRows(
+      640, 400, 24, [](int x, int) { return x % 2 == 0 ? 0u : 0xFFFFFFu; });
+  testing_bmp::StartMainScreen();
+  for (const bool linear : {false, true}) {
+    SCOPED_TRACE(linear);
+    ASSERT_TRUE(OpenPictureBytes(testing_bmp::BuildBmp(bmp), "STRIPES.BMP",
+                                 FitRequest{true, 2, linear})
+                    .ok());
+    ASSERT_EQ(BmpInfo.width, 160);
+    PixelBuffer pixels;
+    ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+    for (const int x : {0, 77, 159}) {
+      const std::array<uint8_t, 3> c = BmpTrueColourPixel8(pixels.Row(100), x);
+      const uint8_t expected = linear ? 188 : 128;
+      EXPECT_EQ(c, (std::array<uint8_t, 3>{expected, expected, expected})) << x;
+    }
+    CloseBmpPicture();
+  }
+}
+
 TEST(FitPicture, EveryKindOfFileFitsToTheSamePanel) {
   for (const uint8_t mode : {ModeColour, ModeBlackWhite}) {
     const FitRequest fit{true, mode == ModeBlackWhite ? 1 : 2};
