@@ -25,6 +25,7 @@ struct RowPen {
   int x = PanelLeft;
   int y = 0;
   int step = 2;
+  bool plain = false;  // PlainTrueColour()
   void Put(int colour) {
     PutPixel(x, y, colour);
     if (step == 2) PutPixel(x + 1, y, colour);
@@ -32,7 +33,7 @@ struct RowPen {
   }
   void Index(uint8_t index) { Put(ColourMap[index]); }
   void Deep(std::span<const uint8_t> row_bytes, size_t px) {
-    Put(MatchTrueColour(PanelTrueColour(row_bytes, px)));
+    Put(MatchTrueColour(PanelTrueColour(row_bytes, px, plain)));
   }
   bool Room() const { return x < PanelClipX; }
 };
@@ -43,6 +44,7 @@ struct PlanePen {
   uint8_t* row = nullptr;  // column 0 is screen column PanelLeft
   int x = PanelLeft;
   int step = 2;
+  bool plain = false;  // PlainTrueColour()
   void Put(uint8_t colour) {
     const int column = x - PanelLeft;
     if (column >= 0 && column + step <= PanelPlaneWidth) {
@@ -56,7 +58,7 @@ struct PlanePen {
   }
   void Index(uint8_t index) { Put(ColourMap[index]); }
   void Deep(std::span<const uint8_t> row_bytes, size_t px) {
-    Put(MatchTrueColour(PanelTrueColour(row_bytes, px)));
+    Put(MatchTrueColour(PanelTrueColour(row_bytes, px, plain)));
   }
   bool Room() const { return x < PanelClipX; }
 };
@@ -72,12 +74,14 @@ size_t PanelRowPixels(const PixelBuffer& pixels) {
 
 void DrawPanelPixels(const PixelBuffer& pixels) {
   const size_t width = PanelRowPixels(pixels);
+  const bool plain = PlainTrueColour();
   const int rows = std::min(pixels.rows, PanelRows);
   for (int r = 0; r < rows; ++r) {
     RowPen pen;
     pen.x = PictureOrigin.left;
     pen.y = PictureOrigin.bottom - r;
     pen.step = App.ConversionMode == ModeBlackWhite ? 1 : 2;
+    pen.plain = plain;
     WalkPanelRow(pixels.Row(r), width, BmpInfo.bitsPerPixel, pen);
   }
 }
@@ -85,12 +89,13 @@ void DrawPanelPixels(const PixelBuffer& pixels) {
 std::vector<uint8_t> PanelColourNumbers(const PixelBuffer& pixels) {
   std::vector<uint8_t> plane(static_cast<size_t>(PanelPlaneWidth * PanelRows), PanelBackground);
   const size_t width = PanelRowPixels(pixels);
+  const bool plain = PlainTrueColour();
   const int rows = std::min(pixels.rows, PanelRows);
   for (int r = 0; r < rows; ++r) {
     const int row = PictureOrigin.bottom - r - PanelFirstRow;
     if (row < 0 || row >= PanelRows) continue;
     PlanePen pen{plane.data() + static_cast<size_t>(row * PanelPlaneWidth), PictureOrigin.left,
-                 App.ConversionMode == ModeBlackWhite ? 1 : 2};
+                 App.ConversionMode == ModeBlackWhite ? 1 : 2, plain};
     WalkPanelRow(pixels.Row(r), width, BmpInfo.bitsPerPixel, pen);
   }
   return plane;

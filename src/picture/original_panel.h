@@ -89,14 +89,18 @@ void WalkPanelRow(std::span<const uint8_t> row, size_t width, int bits, Pen& pen
 }
 
 // Pixel `px` of a 16-, 24- or 32-bit row in 6-bit units, as
-// BmpTrueColourPixel reads it; a 24-bit row without bit-field masks
-// directly, as the top six bits of its blue, green and red bytes.
-inline PaletteEntry PanelTrueColour(std::span<const uint8_t> row, size_t px) {
-  if (BmpInfo.bitsPerPixel == 24 && BmpInfo.compression != BmpBitFields && 3 * px + 2 < row.size())
+// BmpTrueColourPixel reads it. `plain` says the open picture has 24 bits
+// and no bit-field masks (PlainTrueColour): its pixels are then read
+// directly, as the top six bits of their blue, green and red bytes.
+inline PaletteEntry PanelTrueColour(std::span<const uint8_t> row, size_t px, bool plain) {
+  if (plain && 3 * px + 2 < row.size())
     return PaletteEntry{static_cast<uint8_t>(row[3 * px + 2] >> 2),
                         static_cast<uint8_t>(row[3 * px + 1] >> 2),
                         static_cast<uint8_t>(row[3 * px] >> 2)};
   return BmpTrueColourPixel(row, static_cast<int64_t>(px));
+}
+inline bool PlainTrueColour() {
+  return BmpInfo.bitsPerPixel == 24 && BmpInfo.compression != BmpBitFields;
 }
 
 // The count of pixels each row of `pixels` holds for the open picture:
