@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake pkg-config
   libsdl2-dev libx11-dev libxfixes-dev
-  libpng-dev libjpeg-dev libgif-dev
+  libpng-dev libjpeg-dev libgif-dev libdeflate-dev
   # The 6502 assembler of the viewer PRGs.
   acme
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,6 +24,9 @@ packages=(
   # Two readers of the D64 disk images the converter writes, and an
   # emulator that runs the viewer programs with ROMs the tests make.
   cc1541 cbmconvert mame
+  # The README's command that spreads a collection over machines, and the
+  # memory figure of the benchmarks.
+  parallel time
 )
 
 # Further packages a single target needs (make fuzz: clang) come as arguments.

@@ -23,21 +23,9 @@ struct KeptPicture {
 };
 KeptPicture kept;
 
-// Hires pictures keep every screen pixel; the others are multicolour
-// pictures, each pixel two screen pixels wide.
-FrameKind KindShownBy(uint16_t choice) {
-  if (choice == ChoiceHires) return FrameKind::Hires;
-  if (choice == ChoiceCurrent && App.ConvertedMode == ModeBlackWhite) return FrameKind::Hires;
-  return FrameKind::Multicolour;
-}
-
 constexpr std::string_view BmpExtension = ".BMP";
 
 }  // namespace
-
-std::vector<uint8_t> ViewerPictureBmp(uint16_t choice) {
-  return ViewerFrameBmp(Screen(), KindShownBy(choice));
-}
 
 void KeepViewerPicture(uint16_t choice) {
   kept = {};

@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace mirvolt {
+#include "commodore/bmp_writer.h"
 
-// The BMP of the picture now on the viewer's screen, shown by the SHOW
-// COMMODORE entry `choice`; empty when the viewer's screen is not set.
-std::vector<uint8_t> ViewerPictureBmp(uint16_t choice);
+namespace mirvolt {
 
 // Keeps the picture now on the viewer's screen, shown by the SHOW COMMODORE
 // entry `choice`, as a BMP to be written. The name it will carry is the

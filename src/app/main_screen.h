@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "convert/conversion_output.h"
+#include "convert/fli.h"
 #include "state/app_state.h"
 
 namespace mirvolt {
@@ -24,7 +25,6 @@ constexpr int OriginalClearLeft = 16, OriginalClearTop = 43;
 constexpr int OriginalClearRight = 338, OriginalClearBottom = 243;
 constexpr int ConvertedClearLeft = 16, ConvertedClearTop = 259;
 constexpr int ConvertedClearRight = 338, ConvertedClearBottom = 461;
-constexpr int PanelBackground = 12;
 
 // The FLI marker lines: the columns of FliOffset 0, drawn in exclusive or.
 constexpr int FliMarkerLeftX = 42;
@@ -32,7 +32,6 @@ constexpr int FliMarkerRightX = 338;
 constexpr int FliMarkerTop = 43;
 constexpr int FliMarkerBottom = 243;
 constexpr int FliMarkerColour = 15;
-constexpr uint8_t FliOffsetLimit = 24;
 
 // The stored pictures' corner.
 constexpr int LogoX = 550;

@@ -6,11 +6,15 @@
 // program's, byte for byte.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/batch_jobs.h"
 #include "batch/batch_options.h"
+#include "platform/whole_file.h"
 
 namespace mirvolt {
 
@@ -30,8 +34,35 @@ struct BatchOutcome {
   std::string text;
 };
 
-// Converts one planned job in the open session.
-BatchOutcome ConvertJob(const BatchJob& job, const BatchOptions& options);
+// The outputs of one process, converted one after the other in the open
+// session and written as groups (platform/whole_file.h), which the disk
+// takes together instead of one file after the other. An outcome is known
+// only once its group is written, so outcomes come out of Flush.
+class BatchWriter {
+ public:
+  // Converts one planned job; its file waits in the group.
+  void Convert(size_t index, const BatchJob& job, const BatchOptions& options);
+  // True when the group should be written now: it is full, or its first
+  // file has waited long enough to be worth a line on the terminal.
+  bool Due() const;
+  // Writes the waiting files; the outcome of every job converted since the
+  // last Flush, in the order they were converted.
+  std::vector<std::pair<size_t, BatchOutcome>> Flush();
+
+ private:
+  struct Waiting {
+    size_t index = 0;
+    BatchOutcome outcome;   // final unless `written` holds the file
+    bool written = false;   // the file is in the group
+    bool replacing = false;
+    std::string target_name;
+    std::string target;  // the path written
+    std::string shown;   // the output as the user named it
+  };
+  std::vector<Waiting> waiting_;
+  WholeFileGroup group_;
+  std::chrono::steady_clock::time_point first_{};
+};
 
 // The line a batch prints for an outcome: a written file alone on its line
 // (for scripts), a kept or refused one named with the reason.

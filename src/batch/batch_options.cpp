@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "app/main_screen.h"
+#include "convert/fli.h"
 
 namespace mirvolt {
 namespace {

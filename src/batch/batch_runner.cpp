@@ -165,16 +165,29 @@ bool Send(int fd, uint32_t index, Message kind, const std::string& text) {
   // A parent gone away is seen as a failed write, and the worker stops.
   signal(SIGPIPE, SIG_IGN);
   const std::string session_error = OpenBatchSession();
-  while (stop_signal == 0) {
+  BatchWriter writer;
+  bool parent_gone = false;
+  // The outcomes of the group just written, to the parent.
+  auto flush = [&] {
+    for (auto& [index, outcome] : writer.Flush()) {
+      const auto kind = static_cast<Message>(static_cast<uint8_t>(outcome.kind) + 1);
+      if (!parent_gone && !Send(fd, static_cast<uint32_t>(index), kind, outcome.text))
+        parent_gone = true;
+    }
+  };
+  while (stop_signal == 0 && !parent_gone) {
     const uint32_t index = next_job.fetch_add(1);
     if (index >= jobs.size()) break;
     if (!Send(fd, index, Message::Started, {})) break;
-    BatchOutcome outcome = session_error.empty()
-                               ? ConvertJob(jobs[index], options)
-                               : BatchOutcome{BatchOutcome::Kind::Refused, session_error};
-    const auto kind = static_cast<Message>(static_cast<uint8_t>(outcome.kind) + 1);
-    if (!Send(fd, index, kind, outcome.text)) break;
+    if (session_error.empty()) {
+      writer.Convert(index, jobs[index], options);
+    } else if (!Send(fd, index, Message::Refused, session_error)) {
+      break;
+    }
+    if (writer.Due()) flush();
   }
+  // What waits is written also after a stop: those conversions were under way.
+  flush();
   if (session_error.empty()) CloseBatchSession();
   ::close(fd);
   ::_exit(0);
@@ -183,8 +196,8 @@ bool Send(int fd, uint32_t index, Message kind, const std::string& text) {
 struct Worker {
   pid_t pid = -1;
   int fd = -1;
-  std::vector<uint8_t> pending;         // bytes of a message not yet whole
-  std::optional<uint32_t> current_job;  // started and not yet reported
+  std::vector<uint8_t> pending;       // bytes of a message not yet whole
+  std::vector<uint32_t> started_jobs;  // started and not yet reported
 };
 
 // Takes the whole messages out of a worker's bytes.
@@ -199,10 +212,10 @@ void TakeMessages(Worker& worker, Report& report) {
     std::string text(reinterpret_cast<const char*>(worker.pending.data() + at + 9), length);
     at += 9 + length;
     if (kind == Message::Started) {
-      worker.current_job = index;
+      worker.started_jobs.push_back(index);
       continue;
     }
-    worker.current_job.reset();
+    std::erase(worker.started_jobs, index);
     const auto outcome_kind = static_cast<BatchOutcome::Kind>(static_cast<uint8_t>(kind) - 1);
     report.Record(index, {outcome_kind, std::move(text)});
   }
@@ -219,11 +232,19 @@ std::string EndedHow(int status) {
 // The jobs in one process, one after the other.
 void RunHere(const std::vector<BatchJob>& jobs, const BatchOptions& options, Report& report) {
   const std::string session_error = OpenBatchSession();
+  BatchWriter writer;
+  auto flush = [&] {
+    for (auto& [index, outcome] : writer.Flush()) report.Record(index, std::move(outcome));
+  };
   for (size_t i = 0; i < jobs.size() && stop_signal == 0; ++i) {
-    report.Record(i, session_error.empty()
-                         ? ConvertJob(jobs[i], options)
-                         : BatchOutcome{BatchOutcome::Kind::Refused, session_error});
+    if (session_error.empty()) {
+      writer.Convert(i, jobs[i], options);
+    } else {
+      report.Record(i, BatchOutcome{BatchOutcome::Kind::Refused, session_error});
+    }
+    if (writer.Due()) flush();
   }
+  flush();
   if (session_error.empty()) CloseBatchSession();
 }
 
@@ -292,9 +313,10 @@ bool RunInWorkers(const std::vector<BatchJob>& jobs, const BatchOptions& options
     int status = 0;
     while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    // The job a worker had started when it died is reported as failed.
-    if (worker.current_job)
-      report.Record(*worker.current_job, {BatchOutcome::Kind::Refused, EndedHow(status)});
+    // The jobs a worker had started when it died, its group not yet
+    // written, are reported as failed.
+    for (const uint32_t job : worker.started_jobs)
+      report.Record(job, {BatchOutcome::Kind::Refused, EndedHow(status)});
   }
   ::munmap(shared, sizeof(std::atomic<uint32_t>));
   return true;

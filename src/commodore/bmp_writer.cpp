@@ -5,6 +5,8 @@
 #include "commodore/layouts.h"
 #include "platform/files.h"
 #include "platform/whole_file.h"
+#include "state/app_state.h"
+#include "ui/menu.h"
 
 namespace mirvolt {
 
@@ -32,7 +34,19 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder == "." ? name : folder + "/" + name;
 }
 
+// Hires pictures keep every screen pixel; the others are multicolour
+// pictures, each pixel two screen pixels wide.
+FrameKind KindShownBy(uint16_t choice) {
+  if (choice == ChoiceHires) return FrameKind::Hires;
+  if (choice == ChoiceCurrent && App.ConvertedMode == ModeBlackWhite) return FrameKind::Hires;
+  return FrameKind::Multicolour;
+}
+
 }  // namespace
+
+std::vector<uint8_t> ViewerPictureBmp(uint16_t choice) {
+  return ViewerFrameBmp(Screen(), KindShownBy(choice));
+}
 
 std::vector<uint8_t> ViewerFrameBmp(const Framebuffer& frame, FrameKind kind) {
   if (frame.mode != DisplayMode::Colour256 || frame.width != PictureWidth ||

@@ -22,6 +22,12 @@ enum class FrameKind : uint8_t { Multicolour, Hires };
 // its two screen pixels.
 std::vector<uint8_t> ViewerFrameBmp(const Framebuffer& frame, FrameKind kind);
 
+// The BMP of the picture now on the viewer's screen, shown by the SHOW
+// COMMODORE entry `choice` (ui/menu.h): hires pictures keep every screen
+// pixel, the others are multicolour, each pixel two screen pixels wide;
+// empty when the viewer's screen is not set.
+std::vector<uint8_t> ViewerPictureBmp(uint16_t choice);
+
 // Where a new PC picture named after `base` goes in `folder`: base + ".BMP"
 // when no file of that name exists in any letter case, else the first free
 // of base + "-1.BMP", base + "-2.BMP", ...

@@ -14,6 +14,20 @@
 
 namespace mirvolt {
 
+namespace {
+
+// The picture's own colours under the panel, from its pixel data, where the
+// panel shows `panel.shown`: in 8 bits, as the file gives them.
+void TakeSourceColours(const PixelBuffer& pixels, PanelPicture& panel) {
+  PanelSourceGrid grid = PanelSourceColours(pixels, panel.shown);
+  panel.colours.resize(grid.colours8.size());
+  for (size_t i = 0; i < grid.colours8.size(); ++i)
+    panel.colours[i] = Rgb8{grid.colours8[i][0], grid.colours8[i][1], grid.colours8[i][2]};
+  panel.covered = std::move(grid.covered);
+}
+
+}  // namespace
+
 ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel) {
   panel.shown.resize(static_cast<size_t>(PanelPictureWidth * PanelPictureHeight));
   // The pointer is no part of the picture.
@@ -29,17 +43,20 @@ ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel) {
   PixelBuffer pixels;
   const BmpResult read = ReadBmpPixels(pixels);
   if (!read.ok()) return ConversionResult{"Cannot load " + PictureFilePath(), read.error};
-  PanelSourceGrid grid = PanelSourceColours(pixels);
-  panel.colours.resize(grid.colours8.size());
-  for (size_t i = 0; i < grid.colours8.size(); ++i)
-    panel.colours[i] = Rgb8{grid.colours8[i][0], grid.colours8[i][1], grid.colours8[i][2]};
-  panel.covered = std::move(grid.covered);
+  TakeSourceColours(pixels, panel);
   return {};
 }
 
 ConversionResult ReadPanelForConversion(PanelPicture& panel) {
   return ReadPanelPicture(
       App.Quality == ConversionQuality::Best || App.Dither != DitherMethod::None, panel);
+}
+
+PanelPicture DecodedPanelPicture(const PixelBuffer& pixels, bool with_colours) {
+  PanelPicture panel;
+  panel.shown = PanelColourNumbers(pixels);
+  if (with_colours) TakeSourceColours(pixels, panel);
+  return panel;
 }
 
 void DrawConvertedPanel(const std::vector<uint8_t>& pixels) {

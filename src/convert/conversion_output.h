@@ -40,6 +40,12 @@ ConversionResult ReadPanelPicture(bool with_colours, PanelPicture& panel);
 // best quality, or dithering.
 ConversionResult ReadPanelForConversion(PanelPicture& panel);
 
+// The same picture made straight from the open picture's pixel data
+// (picture/original_panel.h), as the panel would show it once cleared and
+// drawn, without the screen: for a conversion that shows nothing. Colour
+// matching must be set up for the picture (BuildColourMap).
+PanelPicture DecodedPanelPicture(const PixelBuffer& pixels, bool with_colours);
+
 // Draws `pixels` (320 x 200 colour numbers, rows from the top) into the
 // converted panel, each row 216 rows below its row of the original panel.
 void DrawConvertedPanel(const std::vector<uint8_t>& pixels);

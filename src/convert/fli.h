@@ -19,6 +19,8 @@ namespace mirvolt {
 constexpr int FliBlackPixels = 12;
 // The background of every FLI conversion.
 constexpr uint8_t FliBackground = 0;
+// The largest offset the window moves by.
+constexpr uint8_t FliOffsetLimit = 24;
 
 // The x at which multicolour pixel m (12 to 159) of a row is read.
 constexpr int FliReadX(int m, int offset) { return PanelLeft + 2 * m - offset; }

@@ -15,6 +15,8 @@ PanelOrigin PictureOrigin;
 
 namespace {
 
+constexpr int PanelPlaneWidth = 320;
+constexpr int PanelFirstRow = PanelBottom - PanelRows + 1;
 constexpr std::string_view LabelPrefix = "BMP name: ";
 constexpr int GlyphWidth = 8;
 
@@ -23,60 +25,80 @@ struct RowPen {
   int x = PanelLeft;
   int y = 0;
   int step = 2;
+  bool plain = false;  // PlainTrueColour()
   void Put(int colour) {
     PutPixel(x, y, colour);
     if (step == 2) PutPixel(x + 1, y, colour);
     x += step;
   }
+  void Index(uint8_t index) { Put(ColourMap[index]); }
+  void Deep(std::span<const uint8_t> row_bytes, size_t px) {
+    Put(MatchTrueColour(PanelTrueColour(row_bytes, px, plain)));
+  }
   bool Room() const { return x < PanelClipX; }
 };
 
-void DrawRow(std::span<const uint8_t> row, size_t width, int bits, RowPen& pen) {
-  switch (bits) {
-    case 8:
-      for (size_t px = 0; px < width && pen.Room(); ++px) pen.Put(ColourMap[row[px]]);
-      break;
-    case 4:
-      for (size_t b = 0; 2 * b < width && pen.Room(); ++b) {
-        pen.Put(ColourMap[row[b] >> 4]);
-        if (2 * b + 1 < width) pen.Put(ColourMap[row[b] & 0x0F]);
-      }
-      break;
-    case 1:
-      for (size_t b = 0; 8 * b < width && pen.Room(); ++b) {
-        for (size_t bit = 0; bit < 8 && 8 * b + bit < width; ++bit) {
-          pen.Put(ColourMap[(row[b] >> (7 - bit)) & 1]);
-        }
-      }
-      break;
-    case 16:
-    case 24:
-    case 32:
-      for (size_t px = 0; px < width && pen.Room(); ++px) {
-        pen.Put(MatchTrueColour(BmpTrueColourPixel(row, static_cast<int64_t>(px))));
-      }
-      break;
-    default:
-      break;
+// The same pixels into a row of the panel's colour numbers, of which only
+// the picture area is kept.
+struct PlanePen {
+  uint8_t* row = nullptr;  // column 0 is screen column PanelLeft
+  int x = PanelLeft;
+  int step = 2;
+  bool plain = false;  // PlainTrueColour()
+  void Put(uint8_t colour) {
+    const int column = x - PanelLeft;
+    if (column >= 0 && column + step <= PanelPlaneWidth) {
+      row[column] = colour;
+      if (step == 2) row[column + 1] = colour;
+    } else {
+      for (int k = 0; k < step; ++k)
+        if (column + k >= 0 && column + k < PanelPlaneWidth) row[column + k] = colour;
+    }
+    x += step;
   }
-}
+  void Index(uint8_t index) { Put(ColourMap[index]); }
+  void Deep(std::span<const uint8_t> row_bytes, size_t px) {
+    Put(MatchTrueColour(PanelTrueColour(row_bytes, px, plain)));
+  }
+  bool Room() const { return x < PanelClipX; }
+};
 
 }  // namespace
 
-void DrawPanelPixels(const PixelBuffer& pixels) {
+size_t PanelRowPixels(const PixelBuffer& pixels) {
   const int64_t width = BmpInfo.width;
   const int bits = BmpInfo.bitsPerPixel;
-  // Only the pixels a row really holds are drawn, never its fill bytes.
-  const int64_t pixels_per_row =
-      bits == 0 ? 0 : std::min<int64_t>(width, pixels.row_stride * 8 / bits);
+  const int64_t per_row = bits == 0 ? 0 : std::min<int64_t>(width, pixels.row_stride * 8 / bits);
+  return static_cast<size_t>(std::max<int64_t>(per_row, 0));
+}
+
+void DrawPanelPixels(const PixelBuffer& pixels) {
+  const size_t width = PanelRowPixels(pixels);
+  const bool plain = PlainTrueColour();
   const int rows = std::min(pixels.rows, PanelRows);
   for (int r = 0; r < rows; ++r) {
     RowPen pen;
     pen.x = PictureOrigin.left;
     pen.y = PictureOrigin.bottom - r;
     pen.step = App.ConversionMode == ModeBlackWhite ? 1 : 2;
-    DrawRow(pixels.Row(r), static_cast<size_t>(std::max<int64_t>(pixels_per_row, 0)), bits, pen);
+    pen.plain = plain;
+    WalkPanelRow(pixels.Row(r), width, BmpInfo.bitsPerPixel, pen);
   }
+}
+
+std::vector<uint8_t> PanelColourNumbers(const PixelBuffer& pixels) {
+  std::vector<uint8_t> plane(static_cast<size_t>(PanelPlaneWidth * PanelRows), PanelBackground);
+  const size_t width = PanelRowPixels(pixels);
+  const bool plain = PlainTrueColour();
+  const int rows = std::min(pixels.rows, PanelRows);
+  for (int r = 0; r < rows; ++r) {
+    const int row = PictureOrigin.bottom - r - PanelFirstRow;
+    if (row < 0 || row >= PanelRows) continue;
+    PlanePen pen{plane.data() + static_cast<size_t>(row * PanelPlaneWidth), PictureOrigin.left,
+                 App.ConversionMode == ModeBlackWhite ? 1 : 2, plain};
+    WalkPanelRow(pixels.Row(r), width, BmpInfo.bitsPerPixel, pen);
+  }
+  return plane;
 }
 
 BmpResult DrawOriginalPanel() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "picture/bmp_reader.h"
@@ -19,7 +20,8 @@ constexpr int PanelSourceHeight = 200;  // rows 44 to 243
 // top: the 6-bit colour of the picture pixel drawn there, placed as the
 // panel places it (PictureOrigin, doubled columns, the clipped right edge),
 // or, where the picture did not draw, the colour the screen shows there
-// now; `covered` is 1 where the picture drew. `colours8` holds the same
+// now, which `shown` holds as colour numbers (320 x 200, rows from the
+// top); `covered` is 1 where the picture drew. `colours8` holds the same
 // colours in 8 bits as the file gives them (the screen's colours widened),
 // of which `colours` is the 6-bit part. `pixels` is the open picture's
 // pixel data, as BmpInfo describes it.
@@ -28,6 +30,8 @@ struct PanelSourceGrid {
   std::vector<std::array<uint8_t, 3>> colours8;
   std::vector<uint8_t> covered;
 };
+PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels, std::span<const uint8_t> shown);
+// The same, with what the screen's panel shows now.
 PanelSourceGrid PanelSourceColours(const PixelBuffer& pixels);
 
 }  // namespace mirvolt

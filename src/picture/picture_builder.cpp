@@ -305,6 +305,24 @@ void PictureBuilder::Pixels(int64_t y, std::span<const uint8_t> pixels, int64_t 
   if (!started_ || y < 0 || y >= shape_.height || first_x < 0 || x_step < 1) return;
   const int64_t bytes_per_pixel = shape_.paletted ? 1 : 3;
   const int64_t count = std::ssize(pixels) / bytes_per_pixel;
+  if (!request_.fit && shape_.orientation == 1 && first_x == 0 && x_step == 1) {
+    // A whole row as it lies: copied into its kept row in one go, as Put
+    // would place it pixel by pixel.
+    const int64_t row = out_height_ - 1 - y;
+    if (row >= kept_rows_) return;
+    uint8_t* out = rows_.data() + row * stride_;
+    const int64_t n = std::min(count, shape_.width);
+    if (shape_.paletted) {
+      std::memcpy(out, pixels.data(), static_cast<size_t>(n));
+      return;
+    }
+    for (int64_t x = 0; x < n; ++x) {
+      out[3 * x] = pixels[static_cast<size_t>(3 * x + 2)];
+      out[3 * x + 1] = pixels[static_cast<size_t>(3 * x + 1)];
+      out[3 * x + 2] = pixels[static_cast<size_t>(3 * x)];
+    }
+    return;
+  }
   for (int64_t i = 0, x = first_x; i < count && x < shape_.width; ++i, x += x_step)
     Put(x, y, pixels.data() + i * bytes_per_pixel);
 }

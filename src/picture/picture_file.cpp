@@ -162,6 +162,8 @@ BmpResult Refused(BmpResult result) {
   return result;
 }
 
+BmpResult OpenPicture(std::string_view path, FitRequest request, bool remember);
+
 }  // namespace
 
 PictureKind KindOfPicture(std::span<const uint8_t> start, std::string_view name) {
@@ -194,6 +196,16 @@ std::string PictureFilePath() {
 BmpResult OpenBmpPicture() { return OpenPictureFile(PictureFilePath(), CurrentFitRequest()); }
 
 BmpResult OpenPictureFile(std::string_view path, FitRequest request) {
+  return OpenPicture(path, request, true);
+}
+
+BmpResult OpenPictureFileOnce(std::string_view path, FitRequest request) {
+  return OpenPicture(path, request, false);
+}
+
+namespace {
+
+BmpResult OpenPicture(std::string_view path, FitRequest request, bool remember) {
   PictureOrigin = PanelOrigin{};
   ResetBmpReader();
   if (EndsWithIgnoringCase(path, ".BMP")) {
@@ -219,9 +231,13 @@ BmpResult OpenPictureFile(std::string_view path, FitRequest request) {
   }
   int64_t size = 0;
   uint64_t hash = 0;
-  if (const int error = HashFile(file, size, hash); error != 0)
+  if (!remember) {
+    if (const int error = file.Seek(0); error != 0)
+      return Refused(BmpResult{FileErrorMessage(error), error});
+  } else if (const int error = HashFile(file, size, hash); error != 0) {
     return Refused(BmpResult{FileErrorMessage(error), error});
-  if (Source.valid && Source.path == path && SameRequest(Source.request, request) &&
+  }
+  if (remember && Source.valid && Source.path == path && SameRequest(Source.request, request) &&
       Source.size == size && Source.hash == hash) {
     const BmpResult again = OpenBmpBytes(Decoded);
     if (again.ok()) PictureOrigin = Source.origin;
@@ -231,9 +247,11 @@ BmpResult OpenPictureFile(std::string_view path, FitRequest request) {
   input.file = &file;
   const BmpResult result = Decode(kind, input, request);
   if (!result.ok()) return Refused(result);
-  Source = DecodedFrom{true, std::string(path), request, size, hash, PictureOrigin};
+  if (remember) Source = DecodedFrom{true, std::string(path), request, size, hash, PictureOrigin};
   return result;
 }
+
+}  // namespace
 
 BmpResult OpenPictureBytes(std::span<const uint8_t> bytes, std::string_view name,
                            FitRequest request) {

@@ -32,6 +32,9 @@ std::string PictureFilePath();
 // PictureOrigin says where the panel puts it; on failure everything is zero
 // and the reason comes back.
 BmpResult OpenPictureFile(std::string_view path, FitRequest request);
+// The same for a picture that will not be opened again, as in a batch: the
+// file is not read through once more to be recognised when it is.
+BmpResult OpenPictureFileOnce(std::string_view path, FitRequest request);
 // The same for a picture in memory, named `name` for its kind.
 BmpResult OpenPictureBytes(std::span<const uint8_t> bytes, std::string_view name,
                            FitRequest request);

@@ -1,9 +1,12 @@
 #include "picture/png_reader.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace mirvolt {
 
@@ -64,6 +67,7 @@ bool Decode(PngJob& job, std::string& refusal) {
     return true;
   }
   const bool paletted = colour_type == PNG_COLOR_TYPE_PALETTE;
+  bool opaque = false;
   job.shape.width = width;
   job.shape.height = height;
   job.shape.paletted = paletted;
@@ -91,7 +95,11 @@ bool Decode(PngJob& job, std::string& refusal) {
     png_set_expand(job.png);    // grey below 8 bits, transparency as alpha
     png_set_scale_16(job.png);  // 16-bit channels to 8
     png_set_gray_to_rgb(job.png);
-    png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
+    // A picture with no transparency at all comes as red, green and blue
+    // as they are, which is what compositing an opaque alpha would give.
+    opaque = (colour_type & PNG_COLOR_MASK_ALPHA) == 0 &&
+             !png_get_valid(job.png, job.info, PNG_INFO_tRNS);
+    if (!opaque) png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
   }
   const int passes = interlace == PNG_INTERLACE_NONE ? 1 : PNG_INTERLACE_ADAM7_PASSES;
   png_read_update_info(job.png, job.info);
@@ -115,7 +123,9 @@ bool Decode(PngJob& job, std::string& refusal) {
       const int64_t first_x = whole ? 0 : PNG_COL_FROM_PASS_COL(0, pass);
       const int64_t step = whole ? 1 : int64_t{1} << PNG_PASS_COL_SHIFT(pass);
       std::span<const uint8_t> pixels(job.row.data(), columns);
-      if (!paletted) {
+      if (opaque) {
+        pixels = std::span<const uint8_t>(job.row.data(), 3 * static_cast<size_t>(columns));
+      } else if (!paletted) {
         for (png_uint_32 i = 0; i < columns; ++i) {
           const uint8_t* p = job.row.data() + 4 * i;
           job.rgb[3 * i] = OverBlack(p[0], p[3]);
@@ -130,13 +140,136 @@ bool Decode(PngJob& job, std::string& refusal) {
   return true;
 }
 
-}  // namespace
+// ---- The common kind without libpng -----------------------------------
+// A PNG of 8-bit red, green and blue, not interlaced, without transparency,
+// is what most photographs are saved as. It is decoded here in one go, the
+// compressed data inflated by libdeflate, which takes half the instructions
+// zlib takes. Anything else, and any file that is not exactly as it should
+// be (a wrong checksum, a chunk not known, data too short or too long), is
+// left to libpng, so that every other picture and every refusal stays
+// libpng's own.
 
-bool LooksLikePng(std::span<const uint8_t> start) {
-  return start.size() >= 8 && png_sig_cmp(start.data(), 0, 8) == 0;
+// Files and pictures up to these sizes are decoded whole in memory.
+constexpr size_t WholeFileLimit = 16 * 1024 * 1024;
+constexpr size_t WholePictureLimit = 4 * 1024 * 1024;
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
-BmpResult ReadPng(PictureInput& input, PictureBuilder& builder) {
+// Undoes the filter of one row of `stride` bytes, 3 bytes a pixel, against
+// the row above (all zero for the first).
+bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t stride) {
+  constexpr size_t Bpp = 3;
+  switch (type) {
+    case 0:
+      return true;
+    case 1:
+      for (size_t i = Bpp; i < stride; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - Bpp]);
+      return true;
+    case 2:
+      for (size_t i = 0; i < stride; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
+      return true;
+    case 3:
+      for (size_t i = 0; i < Bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i] / 2);
+      for (size_t i = Bpp; i < stride; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + (row[i - Bpp] + above[i]) / 2);
+      return true;
+    case 4:
+      for (size_t i = 0; i < stride; ++i) {
+        const int a = i >= Bpp ? row[i - Bpp] : 0;
+        const int b = above[i];
+        const int c = i >= Bpp ? above[i - Bpp] : 0;
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        row[i] = static_cast<uint8_t>(row[i] + predicted);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Decodes `file` into `builder` when it is of the common kind and whole;
+// false, with the builder not started, for anything to leave to libpng.
+bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, BmpResult& result) {
+  if (file.size() < 8 + 25 || !LooksLikePng(file)) return false;
+  size_t at = 8;
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> compressed;
+  bool header = false, ended = false;
+  while (!ended) {
+    if (file.size() - at < 12) return false;
+    const uint32_t length = BigEndian32(&file[at]);
+    if (length > file.size() - at - 12) return false;
+    const uint8_t* type = &file[at + 4];
+    const uint8_t* data = type + 4;
+    if (libdeflate_crc32(0, type, length + 4) != BigEndian32(data + length)) return false;
+    const std::string_view name(reinterpret_cast<const char*>(type), 4);
+    if (!header) {
+      // IHDR first: 8 bits, colour type 2, compression, filter and
+      // interlace methods 0.
+      if (name != "IHDR" || length != 13) return false;
+      width = BigEndian32(data);
+      height = BigEndian32(data + 4);
+      if (data[8] != 8 || data[9] != 2 || data[10] != 0 || data[11] != 0 || data[12] != 0)
+        return false;
+      header = true;
+    } else if (name == "IDAT") {
+      compressed.insert(compressed.end(), data, data + length);
+    } else if (name == "IEND") {
+      ended = true;
+    } else if (name == "tRNS" || name == "PLTE" || (type[0] & 0x20) == 0) {
+      // Transparency, a suggested palette, or a critical chunk not known.
+      return false;
+    }
+    at += 12 + size_t{length};
+  }
+  if (width == 0 || height == 0 || width > BmpMaxSide || height > BmpMaxSide) return false;
+  const size_t stride = 3 * size_t{width};
+  const size_t raw_size = (stride + 1) * height;
+  if (raw_size > WholePictureLimit) return false;
+
+  std::vector<uint8_t> raw(raw_size);
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (inflater == nullptr) return false;
+  size_t got = 0;
+  const libdeflate_result inflated = libdeflate_zlib_decompress(
+      inflater, compressed.data(), compressed.size(), raw.data(), raw.size(), &got);
+  libdeflate_free_decompressor(inflater);
+  if (inflated != LIBDEFLATE_SUCCESS || got != raw_size) return false;
+  std::vector<uint8_t> zero(stride, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = raw.data() + y * (stride + 1);
+    const uint8_t* above = y == 0 ? zero.data() : row - stride;
+    if (!Unfilter(row[0], row + 1, above, stride)) return false;
+  }
+
+  SourceShape shape;
+  shape.width = width;
+  shape.height = height;
+  result = builder.Start("PNG", shape);
+  if (!result.ok()) return true;
+  for (uint32_t y = 0; y < height; ++y)
+    builder.Row(y, std::span<const uint8_t>(raw.data() + y * (stride + 1) + 1, stride));
+  return true;
+}
+
+// The whole file of `input` when it is not too large to hold.
+bool ReadWhole(PictureInput& input, std::vector<uint8_t>& bytes) {
+  if (input.file == nullptr) return false;
+  const int64_t size = input.file->Size();
+  if (size < 0 || static_cast<uint64_t>(size) > WholeFileLimit) return false;
+  bytes.resize(static_cast<size_t>(size));
+  if (input.file->Read(bytes) != size) {
+    input.file->Seek(0);
+    return false;
+  }
+  return true;
+}
+
+// libpng on `input`.
+BmpResult ReadWithLibpng(PictureInput& input, PictureBuilder& builder) {
   PngJob job;
   job.input = &input;
   job.builder = &builder;
@@ -153,6 +286,30 @@ BmpResult ReadPng(PictureInput& input, PictureBuilder& builder) {
   if (!finished) return BmpResult{std::string("PNG: ") + job.message, input.error};
   if (!refusal.empty()) return BmpResult{refusal, 0};
   return {};
+}
+
+}  // namespace
+
+bool LooksLikePng(std::span<const uint8_t> start) {
+  return start.size() >= 8 && png_sig_cmp(start.data(), 0, 8) == 0;
+}
+
+BmpResult ReadPng(PictureInput& input, PictureBuilder& builder) {
+  std::vector<uint8_t> whole;
+  std::span<const uint8_t> bytes = input.bytes;
+  PictureInput in_memory;
+  PictureInput* from = &input;
+  if (ReadWhole(input, whole)) {
+    bytes = whole;
+    in_memory.bytes = whole;
+    from = &in_memory;
+  } else if (input.file != nullptr) {
+    bytes = {};
+  }
+  BmpResult result;
+  if (!bytes.empty() && from->position == 0 && DecodeCommonPng(bytes, builder, result))
+    return result;
+  return ReadWithLibpng(*from, builder);
 }
 
 }  // namespace mirvolt

@@ -56,10 +56,12 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-}  // namespace
-
-int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
-                   ExistingTarget existing) {
+// What WriteFileWhole and the group share: the checks on an existing target
+// and the temporary file holding the bytes, open, with the target's
+// permission bits. 0 or the system's error number; on failure nothing is
+// left.
+int WriteTemporary(const std::string& path, std::span<const uint8_t> bytes,
+                   ExistingTarget existing, std::string& temporary, int& fd) {
   mode_t mode = NewFileMode();
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
@@ -69,26 +71,89 @@ int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
     mode = old.st_mode & 07777;
   }
 
-  std::string temporary = FolderOf(path) + "/" + OwnedNamePrefix(TemporaryPrefix) + "XXXXXX";
+  temporary = FolderOf(path) + "/" + OwnedNamePrefix(TemporaryPrefix) + "XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  fd = ::mkstemp(name.data());
   if (fd < 0) return errno;
   temporary = name.data();
 
   int error = WriteAll(fd, bytes);
   if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) {
-    if (existing == ExistingTarget::Replace) {
-      if (::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    } else {
-      error = RenameNoReplace(temporary, path);
-    }
+  if (error != 0) {
+    ::close(fd);
+    fd = -1;
+    ::unlink(temporary.c_str());
+  }
+  return error;
+}
+
+// Gives the durable temporary file its target's name; on failure the
+// temporary file goes.
+int NameTemporary(const std::string& temporary, const std::string& path, ExistingTarget existing) {
+  int error = 0;
+  if (existing == ExistingTarget::Replace) {
+    if (::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  } else {
+    error = RenameNoReplace(temporary, path);
   }
   if (error != 0) ::unlink(temporary.c_str());
   return error;
+}
+
+}  // namespace
+
+int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
+                   ExistingTarget existing) {
+  std::string temporary;
+  int fd = -1;
+  if (const int error = WriteTemporary(path, bytes, existing, temporary, fd); error != 0)
+    return error;
+  int error = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return NameTemporary(temporary, path, existing);
+}
+
+WholeFileGroup::~WholeFileGroup() {
+  for (const Pending& file : files_) {
+    ::close(file.fd);
+    ::unlink(file.temporary.c_str());
+  }
+}
+
+int WholeFileGroup::Add(const std::string& path, std::span<const uint8_t> bytes,
+                        ExistingTarget existing) {
+  Pending file{path, {}, existing, -1};
+  if (const int error = WriteTemporary(path, bytes, existing, file.temporary, file.fd); error != 0)
+    return error;
+  files_.push_back(std::move(file));
+  return 0;
+}
+
+std::vector<int> WholeFileGroup::Commit() {
+  std::vector<int> results(files_.size(), 0);
+  // Every file's writing-out is started first, so that the disk takes them
+  // together; each flush then mostly waits for what is under way. A flush of
+  // the whole file system (syncfs) would cost less on a quiet disk, but it
+  // waits for every other program's unwritten data as well.
+  for (const Pending& file : files_) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (::fsync(files_[i].fd) != 0) results[i] = errno;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    Pending& file = files_[i];
+    if (::close(file.fd) != 0 && results[i] == 0) results[i] = errno;
+    if (results[i] == 0) {
+      results[i] = NameTemporary(file.temporary, file.path, file.existing);
+    } else {
+      ::unlink(file.temporary.c_str());
+    }
+  }
+  files_.clear();
+  return results;
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace mirvolt {
 
@@ -27,5 +28,41 @@ int WriteFileWhole(const std::string& path, std::span<const uint8_t> bytes,
 // there. Each temporary file's name carries the id of the process writing it
 // (.mirvolt-4711-XXXXXX); a file of a live process is never touched.
 void RemoveStaleTemporaryFiles(const std::string& folder);
+
+// Files written whole as a group, for a batch of outputs: each goes to a
+// temporary file in its target's folder when it is added; Commit starts
+// writing them all out at once, waits for each to be on the disk, and only
+// then gives each its name. The disk takes the group's files together
+// instead of one after the other, and after a power cut each target is what
+// WriteFileWhole leaves: the new file whole, or the folder as it was.
+// Temporary files not committed are removed with the group.
+class WholeFileGroup {
+ public:
+  WholeFileGroup() = default;
+  WholeFileGroup(const WholeFileGroup&) = delete;
+  WholeFileGroup& operator=(const WholeFileGroup&) = delete;
+  ~WholeFileGroup();
+
+  // Writes `bytes` to a temporary file for `path`, refusing as
+  // WriteFileWhole refuses (EEXIST for a kept target, EACCES, EISDIR, or
+  // the system's error writing it). Returns 0 when the file joined the
+  // group; on failure nothing of it is left.
+  int Add(const std::string& path, std::span<const uint8_t> bytes, ExistingTarget existing);
+  size_t size() const { return files_.size(); }
+
+  // Makes every file of the group durable and gives each its name; one
+  // result per file added, in order: 0 or the system's error number (EEXIST
+  // when a kept target appeared meanwhile). The group is empty afterwards.
+  std::vector<int> Commit();
+
+ private:
+  struct Pending {
+    std::string path;
+    std::string temporary;
+    ExistingTarget existing = ExistingTarget::Keep;
+    int fd = -1;
+  };
+  std::vector<Pending> files_;
+};
 
 }  // namespace mirvolt

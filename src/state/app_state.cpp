@@ -56,12 +56,22 @@ const Rgb8Palette& CommodoreColours(PaletteName palette) {
   return ClassicColours;
 }
 
-void SetCommodorePalette() {
-  const DefaultPalette registers = GetDefaultPalette();
-  const Rgb8Palette& colours = CommodoreColours(App.Palette);
+std::array<PaletteEntry, 16> DisplayColours(PaletteName palette) {
+  const Rgb8Palette& colours = CommodoreColours(palette);
+  std::array<PaletteEntry, 16> display{};
   // The colour registers take 6 bits a channel.
   for (size_t i = 0; i < 16; ++i)
-    SetRGBPalette(registers[i], colours[i][0] >> 2, colours[i][1] >> 2, colours[i][2] >> 2);
+    display[i] = PaletteEntry{static_cast<uint8_t>(colours[i][0] >> 2),
+                              static_cast<uint8_t>(colours[i][1] >> 2),
+                              static_cast<uint8_t>(colours[i][2] >> 2)};
+  return display;
+}
+
+void SetCommodorePalette() {
+  const DefaultPalette registers = GetDefaultPalette();
+  const std::array<PaletteEntry, 16> display = DisplayColours(App.Palette);
+  for (size_t i = 0; i < 16; ++i)
+    SetRGBPalette(registers[i], display[i].red, display[i].green, display[i].blue);
 }
 
 void ReadDisplayPalette() {

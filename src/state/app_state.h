@@ -90,6 +90,9 @@ const Rgb8Palette& CommodoreColours(PaletteName palette);
 // the current mode; the register of each colour is looked up, not taken to
 // be its number.
 void SetCommodorePalette();
+// The 16 colours, in 6-bit units, that the display takes and gives back for
+// `palette`: what SetCommodorePalette sets and ReadDisplayPalette reads.
+std::array<PaletteEntry, 16> DisplayColours(PaletteName palette);
 // Reads the 16 colours back from the display into App.DisplayPalette.
 void ReadDisplayPalette();
 

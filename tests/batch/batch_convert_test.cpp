@@ -17,7 +17,6 @@
 #include <iterator>
 #include <map>
 #include <sstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -238,6 +237,42 @@ TEST_F(BatchConvertTest, ItsFilesAreThoseSaveWritesForEveryTreatmentAndFormat) {
       EXPECT_TRUE(saved == ReadAll(batch / output)) << output << " differs from Save's";
     }
     EXPECT_EQ(converted.out, expected_out);
+  }
+}
+
+TEST_F(BatchConvertTest, ItsBestPicturesAreThoseSaveWritesWithTheSameSwitches) {
+  // Without --classic: fitted, best, Pepto, error diffusion, as the program
+  // saves with those switches; a paletted and a true-colour picture, in
+  // colour to Koala and in grey to FLI.
+  const char* pictures[] = {"samples/SUNSET.BMP", "tests/fixtures/bmp/im3_24bit.bmp",
+                            "tests/fixtures/pictures/flat.png"};
+  for (const Setting& setting : {Settings[0], Settings[4]}) {
+    SCOPED_TRACE(std::string(setting.treatment) + " " + setting.format);
+    const fs::path batch = root_ / ("best-" + std::string(setting.format));
+    fs::create_directory(batch);
+    std::vector<std::string> args = {"-q", "-t", setting.treatment, "-f", setting.format, "-o",
+                                     batch.string()};
+    for (const char* picture : pictures) args.push_back((Source / picture).string());
+    const RunResult converted = Convert(args, root_);
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    for (const char* picture : pictures) {
+      SCOPED_TRACE(picture);
+      const fs::path program = root_ / ("program-best-" + std::string(setting.format) + "-" +
+                                        Stem(picture));
+      fs::create_directory(program);
+      fs::copy_file(Source / picture, program / fs::path(picture).filename());
+      // OTHER, "Quality" to Best, "Palette" to Pepto, "Dither" twice, to
+      // error diffusion.
+      const RunResult run =
+          SaveInProgram(program, setting, /*fit=*/true,
+                        {"m", "left", "down", "down", "enter", "down", "enter", "down", "enter",
+                         "enter", "escape"});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      const std::string output = Stem(picture) + setting.extension;
+      const std::string saved = ReadAll(program / output);
+      ASSERT_FALSE(saved.empty()) << "the program saved no " << output;
+      EXPECT_TRUE(saved == ReadAll(batch / output)) << output << " differs from Save's";
+    }
   }
 }
 
@@ -567,25 +602,6 @@ TEST_F(BatchConvertTest, AJpegThatNeedsMoreMemoryThanThereIsIsRefusedInPlainWord
             "10000 x 10000 picture (progressive)\n");
 }
 
-TEST_F(BatchConvertTest, AFullScratchFolderIsSaidToBeFullAndWhereItIs) {
-  // A file system of 4 KB of its own as TMPDIR, in a mount namespace of the
-  // run's own: the 10,000 bytes of scratch files do not fit.
-  if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no mount namespace of our own here";
-  fs::copy_file(Source / "samples/SUNSET.BMP", root_ / "SUNSET.BMP");
-  const RunResult run = Shell("unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs \"$TMPDIR\" && exec " +
-                                  std::string(MIRVOLT_CONVERT_EXE) + " SUNSET.BMP'",
-                              root_);
-  EXPECT_EQ(run.exit_code, 1);
-  const std::string start =
-      "mirvolt-convert: SUNSET.BMP: The scratch folder is full: " + tmp_.string() + "/mirvolt-";
-  const std::string end = " has no space left (TMPDIR names another place)\n";
-  EXPECT_TRUE(run.err.starts_with(start) && run.err.ends_with(end)) << run.err;
-  // The scratch folder's own name: the process id, then six characters.
-  const std::string folder = run.err.substr(start.size(), run.err.size() - start.size() - end.size());
-  EXPECT_TRUE(std::regex_match(folder, std::regex("[0-9]+-[A-Za-z0-9]{6}"))) << run.err;
-}
-
 TEST_F(BatchConvertTest, AWrongSizeIsNamedInGoodEnglish) {
   std::ofstream(root_ / "one.pic", std::ios::binary) << 'x';
   std::ofstream(root_ / "two.fli", std::ios::binary) << "xy";
@@ -830,6 +846,53 @@ TEST_F(BatchConvertTest, AProgressLineShowsOnATerminalWhileSeveralPicturesConver
   const RunResult piped = Convert({"--force", "a.bmp", "b.bmp", "c.bmp"}, root_);
   EXPECT_EQ(piped.out, "a.KOA\nb.KOA\nc.KOA\n");
   EXPECT_EQ(piped.err, "");
+}
+
+TEST_F(BatchConvertTest, TheReadmesGnuParallelCommandConvertsACollectionAsOneRunDoes) {
+  // The README's command for a shared folder, with this machine alone for
+  // the host list and two jobs at once.
+  const std::string readme = ReadAll(Source / "README.md");
+  const size_t at = readme.find("| parallel -n 64 --sshlogin ");
+  ASSERT_NE(at, std::string::npos) << "the README gives no parallel command";
+  const size_t start = readme.rfind('\n', at) + 1;
+  std::string command = readme.substr(start, readme.find('\n', at) - start);
+  const std::string hosts = "15/alpha,15/beta,:";
+  const size_t hosts_at = command.find(hosts);
+  ASSERT_NE(hosts_at, std::string::npos) << command;
+  command.replace(hosts_at, hosts.size(), "2/:");
+  // The pictures are a handful, so each job takes two of them.
+  command.replace(command.find("-n 64"), 5, "-n 2");
+  while (!command.empty() && command.front() == ' ') command.erase(0, 1);
+  ASSERT_EQ(std::system("command -v parallel > /dev/null"), 0)
+      << "GNU parallel is not installed (scripts/install-deps.sh installs it)";
+
+  for (const char* folder : {"spread", "alone"}) {
+    fs::create_directory(root_ / folder);
+    for (const char* picture : Pictures)
+      fs::copy_file(Source / picture, root_ / folder / fs::path(picture).filename());
+  }
+  const std::string path = fs::path(MIRVOLT_CONVERT_EXE).parent_path().string();
+  const RunResult spread = Shell("PATH=" + Quoted(path) + ":\"$PATH\" sh -c " +
+                                     Quoted(std::string("ls *.BMP *.bmp *.png *.jpg | ") +
+                                            command.substr(command.find("parallel"))),
+                                 root_ / "spread");
+  ASSERT_EQ(spread.exit_code, 0) << command << "\n" << spread.err;
+  EXPECT_EQ(spread.err, "");
+  std::vector<std::string> all;
+  for (const char* picture : Pictures) all.push_back(fs::path(picture).filename().string());
+  std::vector<std::string> args = {"-q"};
+  args.insert(args.end(), all.begin(), all.end());
+  ASSERT_EQ(Convert(args, root_ / "alone").exit_code, 0);
+
+  auto listing = [&](const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = ReadAll(entry.path());
+    return files;
+  };
+  const auto alone = listing(root_ / "alone");
+  EXPECT_EQ(alone.size(), 2 * all.size());
+  EXPECT_TRUE(listing(root_ / "spread") == alone);
 }
 
 }  // namespace

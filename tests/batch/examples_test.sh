@@ -19,10 +19,11 @@ mkdir "$scratch/bin" "$scratch/tmp"
 ln -s "$(readlink -f "$converter")" "$scratch/bin/mirvolt-convert"
 
 # README: the indented command lines of the converter's section, without
-# the synopsis. Manual page: the lines between .EX and .EE, with the roff
+# the synopsis, up to the section on spreading a collection over several
+# machines, whose commands need those machines (its own test runs them here). Manual page: the lines between .EX and .EE, with the roff
 # escapes it uses turned back into the characters they stand for.
 readme_examples() {
-  sed -n '/^## Converting many pictures/,/^## /p' "$source_dir/README.md" |
+  sed -n '/^## Converting many pictures/,/^## \|^### Past one machine/p' "$source_dir/README.md" |
     grep -E '^    (mirvolt-convert|find|cd) ' | grep -vF '[OPTION]' | sed 's/^    //'
 }
 man_examples() {

@@ -122,5 +122,28 @@ TEST(ColourMatch, TrueColourCacheFollowsTheTreatmentAndTheColours) {
   EXPECT_EQ(MatchTrueColour(orange), MatchColour(orange, ModeColour, App.DisplayPalette));
 }
 
+TEST(ColourMatch, EveryTrueColourMatchesAsThePaletteRuleSaysAlsoWithOtherColours) {
+  StartScreen();
+  // The display's colours, and a set in which several colours tie.
+  std::array<PaletteEntry, 16> tied = App.DisplayPalette;
+  tied[5] = tied[13] = {20, 40, 20};
+  tied[2] = {12, 12, 12};
+  for (const auto& colours : {App.DisplayPalette, tied}) {
+    App.DisplayPalette = colours;
+    for (const uint8_t mode : {ModeColour, ModeGreyScale, ModeBlackWhite}) {
+      App.ConversionMode = mode;
+      BuildColourMap();
+      int wrong = 0;
+      for (int key = 0; key < 64 * 64 * 64; ++key) {
+        const PaletteEntry colour{static_cast<uint8_t>(key >> 12), static_cast<uint8_t>(key >> 6 & 63),
+                                  static_cast<uint8_t>(key & 63)};
+        const uint8_t expected = MatchColour(colour, mode, colours);
+        if (MatchTrueColour(colour) != expected && ++wrong <= 3)
+          ADD_FAILURE() << "mode " << int{mode} << ": " << key << " matched wrongly";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mirvolt

@@ -5,6 +5,7 @@
 #include "picture/picture_file.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cctype>
@@ -159,6 +160,101 @@ TEST(OtherPictureKinds, EveryPngColourTypeAndDepthDecodesAsImageMagickDoesOverBl
         }
       }
     }
+  }
+}
+
+// An 8-bit RGB PNG of `rgb` (rows from the top) with every row under
+// `filter`, and a text chunk after the image data.
+std::vector<uint8_t> RgbPng(int width, int height, const std::vector<uint8_t>& rgb, int filter) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t length) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, rgb.data() + static_cast<size_t>(3 * width * y));
+  png_text text{};
+  text.compression = PNG_TEXT_COMPRESSION_NONE;
+  text.key = const_cast<char*>("Comment");
+  text.text = const_cast<char*>("a picture");
+  png_set_text(png, info, &text, 1);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// Flips a bit of the checksum of the first chunk named `name`.
+void DamageChecksum(std::vector<uint8_t>& png, std::string_view name) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 |
+                          size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::string_view(reinterpret_cast<const char*>(&png[at + 4]), 4) == name) {
+      png[at + 8 + length] ^= 1;
+      return;
+    }
+    at += 12 + length;
+  }
+  ADD_FAILURE() << "no " << name << " chunk";
+}
+
+TEST(OtherPictureKinds, AnRgbPngDecodesUnderEveryFilterAndADamagedChunkIsLibpngsToJudge) {
+  constexpr int Width = 37, Height = 11;  // odd sizes, so rows do not line up with anything
+  std::vector<uint8_t> rgb(3 * Width * Height);
+  uint32_t seed = 12345;
+  for (uint8_t& value : rgb) {
+    seed = seed * 1103515245u + 12345u;
+    value = static_cast<uint8_t>(seed >> 16);
+  }
+  const struct {
+    const char* name;
+    int filter;
+    const char* damaged;  // a chunk whose checksum is spoilt, or nullptr
+    const char* refusal;  // nullptr: the picture shows
+  } cases[] = {
+      {"none", PNG_FILTER_NONE, nullptr, nullptr},
+      {"sub", PNG_FILTER_SUB, nullptr, nullptr},
+      {"up", PNG_FILTER_UP, nullptr, nullptr},
+      {"average", PNG_FILTER_AVG, nullptr, nullptr},
+      {"paeth", PNG_FILTER_PAETH, nullptr, nullptr},
+      {"each row its best", PNG_ALL_FILTERS, nullptr, nullptr},
+      {"a damaged text chunk", PNG_ALL_FILTERS, "tEXt", nullptr},
+      {"damaged image data", PNG_ALL_FILTERS, "IDAT", "PNG: IDAT: CRC error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> png = RgbPng(Width, Height, rgb, c.filter);
+    if (c.damaged != nullptr) DamageChecksum(png, c.damaged);
+    ResetBmpReader();
+    const BmpResult opened = OpenPictureBytes(png, "picture.png", FitRequest{});
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(opened.error, c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    PixelBuffer pixels;
+    ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+    ASSERT_EQ(BmpInfo.width, Width);
+    int wrong = 0;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        const uint8_t* source = rgb.data() + 3 * (y * Width + x);
+        const PaletteEntry got = DecodedColour(pixels, x, y);
+        if ((got.red != source[0] >> 2 || got.green != source[1] >> 2 ||
+             got.blue != source[2] >> 2) &&
+            ++wrong <= 3)
+          ADD_FAILURE() << "(" << x << ", " << y << ") differs";
+      }
+    CloseBmpPicture();
   }
 }
 
@@ -670,6 +766,41 @@ TEST(PanelSource, TheColoursUnderThePanelMatchToWhatThePanelShows) {
             if (shown != matched && shown != 12 && ++wrong <= 3)
               ADD_FAILURE() << "(" << x << ", " << y << ") shows " << shown
                             << ", its source matches " << matched;
+          }
+      }
+    }
+  }
+  PictureOrigin = {};
+}
+
+TEST(PanelSource, ThePanelMadeWithoutTheScreenIsThePanelDrawn) {
+  // Every depth, run-length data, a picture taller and one narrower than
+  // the panel, fitted or not, in each treatment: the colour numbers made
+  // from the rows are those drawing them leaves in the cleared panel.
+  const std::string bmp = std::string(MIRVOLT_SOURCE_DIR) + "/tests/fixtures/bmp/";
+  for (const std::string& file :
+       {bmp + "im3_1bit.bmp", bmp + "im3_4bit.bmp", bmp + "im3_rle8_logo.bmp", bmp + "im_32bit.bmp",
+        bmp + "topdown_24bit.bmp", Fixtures + "flat.jpg", Fixtures + "rose_rgba8.png",
+        std::string(MIRVOLT_SOURCE_DIR) + "/samples/RINGS.BMP"}) {
+    for (const uint8_t mode : {ModeColour, ModeGreyScale, ModeBlackWhite}) {
+      for (const bool fit : {false, true}) {
+        SCOPED_TRACE(file + ", mode " + std::to_string(mode) + (fit ? ", fitted" : ""));
+        testing_bmp::StartMainScreen(mode);
+        ASSERT_TRUE(OpenPictureFile(file, FitRequest{fit, mode == ModeBlackWhite ? 1 : 2}).ok());
+        PixelBuffer pixels;
+        ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+        CloseBmpPicture();
+        BuildColourMap();
+        const std::vector<uint8_t> made = PanelColourNumbers(pixels);
+        DrawPanelPixels(pixels);
+        ASSERT_EQ(made.size(), size_t{320 * 200});
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+          for (int x = 0; x < 320; ++x) {
+            const int drawn = GetPixel(PanelLeft + x, 44 + y);
+            const int value = made[static_cast<size_t>(y * 320 + x)];
+            if (drawn != value && ++wrong <= 3)
+              ADD_FAILURE() << "(" << x << ", " << y << ") drawn " << drawn << ", made " << value;
           }
       }
     }

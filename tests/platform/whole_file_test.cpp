@@ -120,5 +120,37 @@ TEST_F(WholeFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryFile) 
   EXPECT_EQ(Listing(folder_), std::set<std::string>{"OLD.FLI=old picture"});
 }
 
+TEST_F(WholeFileTest, AGroupNamesItsFilesOnlyWhenCommittedAndKeepsWhatAppearedMeanwhile) {
+  // A second folder beside the test's own, as outputs go to several.
+  const fs::path other = folder_.string() + "-other";
+  fs::create_directory(other);
+  std::ofstream(folder_ / "OLD.KOA") << "old";
+  WholeFileGroup group;
+  EXPECT_EQ(group.Add(Path("OLD.KOA"), Bytes("kept?"), ExistingTarget::Keep), EEXIST);
+  ASSERT_EQ(group.Add(Path("OLD.KOA"), Bytes("new"), ExistingTarget::Replace), 0);
+  ASSERT_EQ(group.Add(Path("A.KOA"), Bytes("a"), ExistingTarget::Keep), 0);
+  ASSERT_EQ(group.Add((other / "B.FLI").string(), Bytes("b"), ExistingTarget::Keep), 0);
+  ASSERT_EQ(group.Add(Path("LATE.HIR"), Bytes("mine"), ExistingTarget::Keep), 0);
+  // Until the commit the targets are as they were.
+  EXPECT_FALSE(fs::exists(folder_ / "A.KOA"));
+  EXPECT_EQ(Contents(folder_ / "OLD.KOA"), "old");
+  std::ofstream(folder_ / "LATE.HIR") << "theirs";
+
+  EXPECT_EQ(group.Commit(), (std::vector<int>{0, 0, 0, EEXIST}));
+  EXPECT_EQ(group.size(), 0u);
+  EXPECT_EQ(Listing(folder_),
+            (std::set<std::string>{"A.KOA=a", "LATE.HIR=theirs", "OLD.KOA=new"}));
+  EXPECT_EQ(Listing(other), std::set<std::string>{"B.FLI=b"});
+  fs::remove_all(other);
+
+  // A group given up before its commit leaves nothing.
+  {
+    WholeFileGroup abandoned;
+    ASSERT_EQ(abandoned.Add(Path("GONE.KOA"), Bytes("x"), ExistingTarget::Keep), 0);
+  }
+  EXPECT_EQ(Listing(folder_),
+            (std::set<std::string>{"A.KOA=a", "LATE.HIR=theirs", "OLD.KOA=new"}));
+}
+
 }  // namespace
 }  // namespace mirvolt
