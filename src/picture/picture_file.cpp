@@ -61,8 +61,10 @@ int HashFile(File& file, int64_t& size, uint64_t& hash) {
   return file.Seek(0);
 }
 
+// Whether a picture decoded for `a` is also the one `b` asks for: fitted
+// pictures differ by their pixel width and by how they were shrunk.
 bool SameRequest(FitRequest a, FitRequest b) {
-  return a.fit == b.fit && (!a.fit || a.pixel_width == b.pixel_width);
+  return a.fit == b.fit && (!a.fit || (a.pixel_width == b.pixel_width && a.linear == b.linear));
 }
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {

@@ -3,6 +3,7 @@
 // panel as the BMP of the same picture does, decode as ImageMagick decodes
 // them, and a damaged or oversized file is refused with a reason.
 #include "picture/picture_file.h"
+#include "platform/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -720,6 +721,32 @@ TEST(FitPicture, ShrinkingInLinearLightMixesAsTheEyeDoes) {
     }
     CloseBmpPicture();
   }
+}
+
+TEST(FitPicture, APictureOpenedAgainInLinearLightIsShrunkAgain) {
+  // The same PNG opened under Quality: Best after Classic: the decode kept
+  // from the first opening averaged the stored values, so it is no answer
+  // to the second. Black and white columns, as above.
+  const std::string path = ::testing::TempDir() + "mirvolt_stripes.png";
+  PalettedPicture stripes;
+  stripes.width = 640;
+  stripes.height = 400;
+  stripes.colours = {{0, 0, 0}, {255, 255, 255}};
+  stripes.pixels.resize(640 * 400);
+  for (size_t i = 0; i < stripes.pixels.size(); ++i) stripes.pixels[i] = static_cast<uint8_t>(i % 2);
+  ASSERT_EQ(SavePng(stripes, path), "");
+  testing_bmp::StartMainScreen();
+  for (const bool linear : {false, true, false}) {
+    SCOPED_TRACE(linear);
+    ASSERT_TRUE(OpenPictureFile(path, FitRequest{true, 2, linear}).ok());
+    PixelBuffer pixels;
+    ASSERT_TRUE(ReadBmpPixelData(pixels).ok());
+    const uint8_t expected = linear ? 188 : 128;
+    EXPECT_EQ(BmpTrueColourPixel8(pixels.Row(100), 77),
+              (std::array<uint8_t, 3>{expected, expected, expected}));
+    CloseBmpPicture();
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(FitPicture, EveryKindOfFileFitsToTheSamePanel) {
