@@ -21,6 +21,8 @@ packages=(
   libjpeg-turbo-progs
   # Installing and packaging, and their checks.
   dpkg-dev file binutils desktop-file-utils shared-mime-info groff man-db
+  # gio, which types files by the MIME database as file managers do.
+  libglib2.0-bin
   # Two readers of the D64 disk images the converter writes, and an
   # emulator that runs the viewer programs with ROMs the tests make.
   cc1541 cbmconvert mame

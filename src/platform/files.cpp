@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -136,10 +137,29 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-  if (path.starts_with("/")) return path;
-  const std::string here = CurrentFolder();
-  if (here.empty()) return path;
-  return path.empty() || path == "." ? here : Join(here, path);
+  std::string whole = path;
+  if (!path.starts_with("/")) {
+    const std::string here = CurrentFolder();
+    if (here.empty()) return path;
+    whole = path.empty() ? here : Join(here, path);
+  }
+  // "." and ".." go by the names, as a shell's cd takes them, so that the
+  // text of the folder above is the folder above: the file selector's
+  // "[..]" cuts the last name off.
+  std::vector<std::string> names;
+  for (size_t start = 0; start <= whole.size();) {
+    const size_t slash = std::min(whole.find('/', start), whole.size());
+    const std::string name = whole.substr(start, slash - start);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    start = slash + 1;
+  }
+  std::string result;
+  for (const std::string& name : names) result += "/" + name;
+  return result.empty() ? "/" : result;
 }
 
 bool IsFolder(const std::string& path) {

@@ -48,7 +48,8 @@ int ChangeFolder(const std::string& folder);
 std::string ParentFolder(const std::string& folder);
 std::string JoinPath(const std::string& folder, std::string_view name);
 // A path as a whole name from the root, made from the current folder when
-// it is relative; the dots of "." and ".." are not resolved.
+// it is relative, with "." and ".." resolved by the names alone (links are
+// not followed) and no slash doubled or at the end.
 std::string AbsolutePath(const std::string& path);
 // True when `path` names a folder (after following a link).
 bool IsFolder(const std::string& path);

@@ -84,6 +84,8 @@ class SdlBackend final : public Backend {
 
   uint64_t shown_generation_ = 0;  // the screen the last frame showed
   bool window_dirty_ = true;  // exposed, resized, or never drawn
+  // The window's size before full screen, given back when it ends.
+  int windowed_width_ = 0, windowed_height_ = 0;
   int64_t last_frame_ms_ = INT64_MIN / 2;
   bool reported_failure_ = false;
 
@@ -274,8 +276,13 @@ bool SdlBackend::IsFullScreenKey(const SDL_Keysym& key) {
 
 void SdlBackend::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
-      !reported_failure_) {
+  if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+  const int result = SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Without a window manager the window never took the screen's size, but
+  // SDL took it as given and keeps it when full screen ends, drawing the
+  // screen larger than the window: the size it had is asked for again.
+  if (full && result == 0) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  if (result != 0 && !reported_failure_) {
     std::cerr << "mirvolt: cannot switch to full screen: " << SDL_GetError() << '\n';
     reported_failure_ = true;
   }

@@ -190,7 +190,9 @@ void DrawLabelButton(int x1, int y1, int x2, int y2, int face, int style, int fr
 }
 
 void DrawSelectorBox() {
-  DrawWindow(30, 70, 245, 228, 12, 0, 3, WithShadow, SaveBackground);
+  // The window reaches five rows below the folder line, so that the line
+  // lies inside the sunken panel rather than across its lower edge.
+  DrawWindow(30, 70, 245, 233, 12, 0, 3, WithShadow, SaveBackground);
   DrawShadowText(90, 75, 7, 0, "Select image");
   DrawFrame(44, 94, 120, 217, FrameSunken, 3);
 }

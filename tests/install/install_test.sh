@@ -69,6 +69,26 @@ for pair in image/x-c64-koala:koa image/x-c64-koala:kla image/x-c64-art-studio:p
   [[ " $mime_types" == *"${pair%%:*};"* ]] || fail "the desktop entry does not list ${pair%%:*}"
 done
 [ -f "$mime/image/x-c64-koala.xml" ] || fail "the staged MIME database has no image/x-c64-koala"
+# Beside the desktop's own database, where other kinds share some of the
+# extensions (FLIC animations are *.fli too), the samples still get the
+# Commodore types, as a file manager asks for them.
+shared="$scratch/shared/mime"
+mkdir -p "$shared/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$root/share/mime/packages/mirvolt.xml" \
+  "$shared/packages/"
+XDG_DATA_HOME="$scratch/shared" XDG_DATA_DIRS="$scratch/shared" update-mime-database "$shared" >/dev/null 2>&1 ||
+  fail "update-mime-database refuses the description beside the desktop's"
+mkdir "$scratch/typed"
+for case in image/x-c64-koala:SUNSET.KOA:SUNSET.KOA image/x-c64-koala:SUNSET.KOA:sunset.kla \
+  image/x-c64-fli:SUNSET.FLI:SUNSET.FLI image/x-c64-fli:SUNSET.FLI:sunset.fli \
+  image/x-c64-hires:RINGS.HIR:RINGS.HIR image/x-c64-art-studio:TILES.PIC:TILES.PIC; do
+  IFS=: read -r expected sample name <<<"$case"
+  cp "$source_dir/samples/$sample" "$scratch/typed/$name"
+  type=$(XDG_DATA_HOME="$scratch/shared" XDG_DATA_DIRS="$scratch/shared" \
+    gio info -a standard::content-type "$scratch/typed/$name" 2>/dev/null |
+    sed -n 's/^ *standard::content-type: //p')
+  [ "$type" = "$expected" ] || fail "$name is typed '$type' beside the desktop's database, not $expected"
+done
 grep -qE '^Name=.+' "$desktop" || fail "the desktop entry has no Name"
 grep -qE '^Comment=.+' "$desktop" || fail "the desktop entry has no Comment"
 

@@ -183,5 +183,38 @@ TEST(DesktopWindow, FullScreenAndBackShowTheSameScreen) {
   EXPECT_EQ(session.Stderr(), "");
 }
 
+TEST(DesktopWindow, WithoutAWindowManagerFullScreenAndBackLeaveTheWindowAsItWas) {
+  XvfbSession session;
+  ASSERT_TRUE(session.Started()) << session.Error();
+  // No window manager gives the whole screen, so the window keeps its size;
+  // once full screen is left, the screen shows in it as before.
+  fs::copy_file(Samples / "SUNSET.BMP", session.Pictures() / "SUNSET.BMP");
+  const std::vector<ScriptStep> open = Join({Type('m'), Type(13), Type(13)});
+  const Framebuffer expected = xvfb_test::HeadlessMainScreen(session.Pictures(), open);
+  ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
+  ASSERT_TRUE(ShowsScreen(session, xvfb_test::HeadlessMainScreen(session.Pictures())));
+  for (const char* key : {"m", "Return", "Return"}) ASSERT_TRUE(session.Key(key));
+  ASSERT_TRUE(ShowsScreen(session, expected));
+  // Each key is seen before the next: the window's picture changes, scaled
+  // to the whole screen's size and cut at the window's edges.
+  const auto changed = [&] {
+    return session.WaitForCapture(
+        [&](const Capture& window) {
+          return xvfb_test::CompareWithScreen(window, expected).mismatches != 0;
+        },
+        10000);
+  };
+  for (const char* key : {"F11", "alt+Return"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(session.Key(key));
+    EXPECT_TRUE(changed());
+    ASSERT_TRUE(session.Key(key));
+    EXPECT_TRUE(ShowsScreen(session, expected));
+  }
+  EndWithAltQ(session);
+  EXPECT_EQ(session.Stderr(), "");
+}
+
 }  // namespace
 }  // namespace mirvolt

@@ -35,6 +35,24 @@ TEST(Files, PatternsMatchWithoutRegardToCase) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
 }
 
+TEST(Files, AbsolutePathsHaveTheirDotsResolvedSoThatTheParentIsTheFolderAbove) {
+  const std::string here = fs::current_path().string();
+  const std::string above = fs::current_path().parent_path().string();
+  struct Case {
+    std::string path, absolute;
+  } cases[] = {
+      {"/a/b/../c", "/a/c"},  {"/a/./b/", "/a/b"},         {"/..", "/"},
+      {"/", "/"},             {"//a//b", "/a/b"},          {"", here},
+      {".", here},            {"./", here},                {"..", above},
+      {"../", above},         {"./x.png", here + "/x.png"}, {"sub/../x.png", here + "/x.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsolutePath(c.path), c.absolute) << c.path;
+  // A folder named with dots (as on a command line) has the folder above it
+  // as its parent, as the file selector's "[..]" takes it.
+  EXPECT_EQ(ParentFolder(AbsolutePath("sub/..")), above);
+  EXPECT_EQ(ParentFolder(AbsolutePath("./")), above);
+}
+
 class FilesInFolder : public ::testing::Test {
  protected:
   void SetUp() override { folder_ = test_support::MakeTempFolder("mirvolt-files"); }

@@ -377,6 +377,28 @@ TEST_F(SelectorRun, FoldersAreEnteredAndLeftAndAChosenFileMakesItsFolderTheStart
   EXPECT_EQ(SelectorFolder(), (fs::current_path() / "Album").string());
 }
 
+TEST_F(SelectorRun, TheFolderLineLiesInsideTheSunkenPanelWithItsEdgesWhole) {
+  MakeFiles({"a.koa"});
+  // A long name fills the line from end to end.
+  const fs::path deep = folder_ / "a_folder_name_long_enough_to_fill_the_line";
+  fs::create_directories(deep);
+  std::ofstream(deep / "b.koa") << "b";
+  SetSelectorFolder(deep.string());
+  // Below the line's text (rows 218 to 225) the panel's light lower edge
+  // runs whole from its left edge (dark, at x = 35 and 36) to its right one
+  // (x = 240), before the window's own lower edge.
+  bool edge_whole = false;
+  const auto look = step::Call([&] {
+    for (int y = 226; y < 250 && !edge_whole; ++y) {
+      bool whole = GetPixel(35, y) == 0;
+      for (int x = 37; x <= 240 && whole; ++x) whole = GetPixel(x, y) == 15;
+      edge_whole = whole;
+    }
+  });
+  EXPECT_EQ(Select("*.KOA", Join({{look}, Type(KeyEnter)})), "b");
+  EXPECT_TRUE(edge_whole);
+}
+
 TEST_F(SelectorRun, PicturesOfOneNameShowTheirExtensions) {
   MakeFiles({"ROSE.BMP", "rose.png", "ROSE.JPG", "anim1.gif", "WIZARD.BMP"});
   const std::string_view patterns[] = {"*.BMP", "*.PNG", "*.JPG", "*.GIF"};
