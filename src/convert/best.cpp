@@ -717,20 +717,17 @@ FliRow MakeFliRow(const Grid& grid, const std::array<size_t, 4>& pixels) {
   one_colour[0] = NoColour;
   for (unsigned set = 1; set < 16; ++set) {
     const auto& rest = sums[set & (set - 1)];
-    const size_t g = pixels[static_cast<size_t>(std::countr_zero(set))];
+    const float* error = &grid.error[pixels[static_cast<size_t>(std::countr_zero(set))] * Colours];
+    // A colour the treatment does not allow sums past the largest float,
+    // to infinity, and is never the best.
+    for (size_t c = 0; c < Colours; ++c) sums[set][c] = rest[c] + error[c];
     float best = Infinite;
     uint8_t best_colour = NoColour;
-    for (int c = 0; c < Colours; ++c) {
-      const float e = grid.Error(g, c);
-      const float sum = e == Infinite || rest[static_cast<size_t>(c)] == Infinite
-                            ? Infinite
-                            : rest[static_cast<size_t>(c)] + e;
-      sums[set][static_cast<size_t>(c)] = sum;
-      if (sum < best) {
-        best = sum;
+    for (size_t c = 0; c < Colours; ++c)
+      if (sums[set][c] < best) {
+        best = sums[set][c];
         best_colour = static_cast<uint8_t>(c);
       }
-    }
     one[set] = best;
     one_colour[set] = best_colour;
   }
@@ -799,14 +796,26 @@ struct CellPick {
 };
 CellPick BestCellColour(const Grid& grid, std::span<const FliRow> rows, uint8_t background,
                         float bound) {
+  // The colours most often nearest in the cell first, so that the others
+  // stop early; none can leave less than every pixel's nearest does.
+  std::array<int, Colours> counts{};
+  float floor = 0;
+  for (const FliRow& row : rows) {
+    floor += row.floor;
+    for (const size_t g : row.pixels) ++counts[grid.nearest[g]];
+  }
+  std::array<uint8_t, Colours> order{};
+  for (size_t c = 0; c < Colours; ++c) order[c] = static_cast<uint8_t>(c);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
   CellPick pick{background, bound};
-  for (int c = 0; c < Colours; ++c) {
-    if (!(grid.allowed >> c & 1) || c == background) continue;
-    const auto colour = static_cast<uint8_t>(c);
+  for (const uint8_t colour : order) {
+    if (!(grid.allowed >> colour & 1) || colour == background) continue;
     float total = 0;
     for (size_t r = 0; r < rows.size() && total < pick.error; ++r)
       total += RowError(grid, rows[r], background, colour);
     if (total < pick.error) pick = {colour, total};
+    if (pick.error <= floor) break;
   }
   return pick;
 }
