@@ -478,31 +478,38 @@ Kernel ViewingBlur(int span) {
 }
 
 // `in` blurred by `k`, each of its `Channels` floats a pixel; beyond the
-// edges counts as nothing.
+// edges counts as nothing. Each tap is added over the whole run of floats
+// it reaches at once, in the same order for every pixel.
 template <size_t Channels>
 std::vector<std::array<float, Channels>> Blur(const std::vector<std::array<float, Channels>>& in,
                                               int width, int height, const Kernel& k) {
-  std::vector<std::array<float, Channels>> across(in.size()), out(in.size());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::array<float, Channels> sum{};
-      for (int d = std::max(-k.rx, -x); d <= std::min(k.rx, width - 1 - x); ++d) {
-        const auto& v = in[static_cast<size_t>(y * width + x + d)];
-        const float tap = k.x[static_cast<size_t>(d + k.rx)];
-        for (size_t i = 0; i < Channels; ++i) sum[i] += tap * v[i];
-      }
-      across[static_cast<size_t>(y * width + x)] = sum;
+  using Pixel = std::array<float, Channels>;
+  static_assert(sizeof(Pixel) == Channels * sizeof(float));
+  std::vector<Pixel> across(in.size()), out(in.size());
+  const auto row = static_cast<size_t>(width) * Channels;
+  const auto* from = reinterpret_cast<const float*>(in.data());
+  auto* middle = reinterpret_cast<float*>(across.data());
+  auto* to = reinterpret_cast<float*>(out.data());
+  for (int y = 0; y < height; ++y) {
+    const float* source = from + static_cast<size_t>(y) * row;
+    float* target = middle + static_cast<size_t>(y) * row;
+    for (int d = -k.rx; d <= k.rx; ++d) {
+      const float tap = k.x[static_cast<size_t>(d + k.rx)];
+      // The pixels x whose neighbour x + d is in the row.
+      const auto first = static_cast<size_t>(std::max(0, -d)) * Channels;
+      const auto last = static_cast<size_t>(std::min(width, width - d)) * Channels;
+      const float* shifted = source + d * static_cast<int>(Channels);
+      for (size_t i = first; i < last; ++i) target[i] += tap * shifted[i];
     }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::array<float, Channels> sum{};
-      for (int d = std::max(-k.ry, -y); d <= std::min(k.ry, height - 1 - y); ++d) {
-        const auto& v = across[static_cast<size_t>((y + d) * width + x)];
-        const float tap = k.y[static_cast<size_t>(d + k.ry)];
-        for (size_t i = 0; i < Channels; ++i) sum[i] += tap * v[i];
-      }
-      out[static_cast<size_t>(y * width + x)] = sum;
+  }
+  for (int y = 0; y < height; ++y) {
+    float* target = to + static_cast<size_t>(y) * row;
+    for (int d = std::max(-k.ry, -y); d <= std::min(k.ry, height - 1 - y); ++d) {
+      const float tap = k.y[static_cast<size_t>(d + k.ry)];
+      const float* source = middle + static_cast<size_t>(y + d) * row;
+      for (size_t i = 0; i < row; ++i) target[i] += tap * source[i];
     }
+  }
   return out;
 }
 
