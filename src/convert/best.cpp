@@ -462,6 +462,7 @@ struct Kernel {
   std::vector<float> x, y;
   int rx = 0, ry = 0;
   std::vector<float> taps;  // (2 ry + 1) rows of (2 rx + 1)
+  std::vector<float> channel_taps;  // the same, each three times over
   float Tap(int dx, int dy) const {
     return taps[static_cast<size_t>((dy + ry) * (2 * rx + 1) + dx + rx)];
   }
@@ -474,6 +475,7 @@ Kernel ViewingBlur(int span) {
   k.ry = static_cast<int>(k.y.size() / 2);
   for (const float b : k.y)
     for (const float a : k.x) k.taps.push_back(a * b);
+  for (const float t : k.taps) k.channel_taps.insert(k.channel_taps.end(), 3, t);
   return k;
 }
 
@@ -542,6 +544,10 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
   return {Blur(fields, width, height, k)};
 }
 
+// The longest row of the viewing blur's window, in floats: seven pixels
+// of three channels.
+constexpr size_t MaxWindowRun = 21;
+
 // Error dithering: each pixel may switch to another of its colours where
 // that lowers its own difference, plus `weight` times the difference of the
 // picture blurred by 1.5 screen pixels in linear light and measured in
@@ -572,6 +578,8 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         metric[g][i][j] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
                                   slope[2][i] * slope[2][j]);
   }
+  // A row of the window, three floats a pixel.
+  const auto run = static_cast<size_t>(3 * (2 * k.rx + 1));
   float kernel_square = 0;
   for (const float t : k.taps) kernel_square += t * t;
   const auto span = static_cast<float>(grid.span);
@@ -608,14 +616,30 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         if (grid.fixed[g] || n < 2) continue;
         const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
         Vec3 gradient{};
-        for (int dy = y0; dy <= y1; ++dy)
-          for (int dx = x0; dx <= x1; ++dx) {
-            const float t = k.Tap(dx, dy);
-            const Vec3& p = pulled[grid.At(x + dx, y + dy)];
-            gradient[0] += t * p[0];
-            gradient[1] += t * p[1];
-            gradient[2] += t * p[2];
+        if (x0 == -k.rx && x1 == k.rx && run <= MaxWindowRun) {
+          // The whole width of the window: each of its rows is one run of
+          // floats, taken against the taps spread over the channels.
+          std::array<float, MaxWindowRun> sums{};
+          for (int dy = y0; dy <= y1; ++dy) {
+            const float* p = pulled[grid.At(x - k.rx, y + dy)].data();
+            const float* t = &k.channel_taps[static_cast<size_t>(dy + k.ry) * run];
+            for (size_t j = 0; j < run; ++j) sums[j] += t[j] * p[j];
           }
+          for (size_t j = 0; j < run; j += 3) {
+            gradient[0] += sums[j];
+            gradient[1] += sums[j + 1];
+            gradient[2] += sums[j + 2];
+          }
+        } else {
+          for (int dy = y0; dy <= y1; ++dy)
+            for (int dx = x0; dx <= x1; ++dx) {
+              const float t = k.Tap(dx, dy);
+              const Vec3& p = pulled[grid.At(x + dx, y + dy)];
+              gradient[0] += t * p[0];
+              gradient[1] += t * p[1];
+              gradient[2] += t * p[2];
+            }
+        }
         const auto& colours = choices.colours[g];
         const uint8_t current = choices.codes[g];
         const Linear& now = grid.palette[colours[current]];
