@@ -125,7 +125,8 @@ class Measure {
       seen.linear = {v, v, v};
     }
     if (metric_ == PerceptualMetric::Ciede2000) {
-      seen.lab = CieLabFromLinear(seen.linear);
+      // A grey's a and b are dropped below, so only its L is worked out.
+      seen.lab = grey_ ? Lab{CieLightnessFromLinear(seen.linear), 0, 0} : CieLabFromLinear(seen.linear);
     } else {
       seen.lab = OkLabFromLinear(seen.linear);
       seen.lab = {100 * seen.lab.l, 100 * seen.lab.a, 100 * seen.lab.b};
