@@ -147,7 +147,9 @@ TEST_F(BestTest, ItsFilesAreLegalAndDecodeToExactlyTheConvertedPanel) {
     // FLI's background is the file's last byte, and the program's.
     const std::vector<uint8_t> fli_file = ReadScratch(scratch::Fli);
     const int decoded_background = fli_file.size() == 17407 ? fli_file.back() : -1;
-    if (c.target == Target::Fli) EXPECT_EQ(App.BackgroundColour, decoded_background);
+    if (c.target == Target::Fli) {
+      EXPECT_EQ(App.BackgroundColour, decoded_background);
+    }
     int wrong = 0;
     for (int y = 0; y < PictureHeight; ++y)
       for (int x = 0; x < PictureWidth; ++x) {
