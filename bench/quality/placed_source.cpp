@@ -40,12 +40,12 @@ struct Pen {
 
 }  // namespace
 
-PlacedSource PlaceSource(const std::string& path, bool fit, int pixel_width) {
+PlacedSource PlaceSource(const std::string& path, bool fit, int pixel_width, bool linear) {
   using namespace mirvolt;
   PlacedSource placed;
   placed.image = Image(Width, Height);
   placed.covered.assign(static_cast<size_t>(Width * Height), 0);
-  BmpResult result = OpenPictureFile(path, FitRequest{fit, pixel_width});
+  BmpResult result = OpenPictureFile(path, FitRequest{fit, pixel_width, linear});
   PixelBuffer pixels;
   if (result.ok()) result = ReadBmpPixelData(pixels);
   if (!result.ok()) {

@@ -21,6 +21,8 @@ struct PlacedSource {
 // `pixel_width` is 2 for "Color" and "Grey Scale", 1 for "Black & White".
 // Channels are 8-bit where the picture reaches the panel at 8 bits (true
 // colour without bit-field masks), else the reader's 6-bit values widened.
-PlacedSource PlaceSource(const std::string& path, bool fit, int pixel_width);
+// `linear`: a fitted picture is shrunk by averaging linear light, as the
+// best quality shrinks it, instead of the stored values.
+PlacedSource PlaceSource(const std::string& path, bool fit, int pixel_width, bool linear = false);
 
 }  // namespace mirvolt_quality

@@ -64,6 +64,9 @@ struct Options {
   // cannot give them colours of their own (some converters leave them
   // blank), so that FLI is compared over what it can show.
   bool fli_skip_left = false;
+  // Fitted sources shrunk by averaging linear light, as the best quality
+  // shrinks them, instead of the stored values.
+  bool linear_fit = false;
 };
 
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -80,7 +83,8 @@ const char* Usage =
     "                       [--formats koala,fli,bw] [--no-retropixels]\n"
     "                       [--default-palette classic|pepto|colodore] [--default-fit yes|no]\n"
     "                       [--also-in PALETTE|none] [--no-photographs] [--only PREFIX,...]\n"
-    "                       [--reference panel|screen] [--fli-skip-left] [--save-pictures]\n"
+    "                       [--reference panel|screen] [--fli-skip-left] [--linear-fit]\n"
+    "                       [--save-pictures]\n"
     "  --config NAME:OPTIONS  one row: mirvolt-convert run with OPTIONS (split at spaces);\n"
     "                         repeatable; without any, today's classic rows\n"
     "  --default-palette      the palette of a row that names none (default: classic, or\n"
@@ -97,6 +101,8 @@ const char* Usage =
     "  --reference screen     ... with the source fitted to the screen's pixels, one each\n"
     "  --fli-skip-left        FLI compared without its three leftmost cells, which the machine\n"
     "                         shows in no colours of their own\n"
+    "  --linear-fit           fitted sources (the references, and retropixels' input) shrunk\n"
+    "                         by averaging linear light, as the best quality shrinks them\n"
     "  --save-pictures        also write every decoded result beside its file, and the placed\n"
     "                         sources under WORK/sources, as PNGs\n";
 
@@ -110,6 +116,10 @@ bool Parse(int argc, char** argv, Options& options) {
     std::optional<std::string> v;
     if (arg == "--no-retropixels") {
       options.retropixels = false;
+      continue;
+    }
+    if (arg == "--linear-fit") {
+      options.linear_fit = true;
       continue;
     }
     if (arg == "--fli-skip-left") {
@@ -325,7 +335,7 @@ int main(int argc, char** argv) {
     auto& list = placed[{fit, pixel_width}];
     if (list.empty())
       for (const SetPicture& picture : set.pictures)
-        list.push_back(PlaceSource(picture.path, fit, pixel_width));
+        list.push_back(PlaceSource(picture.path, fit, pixel_width, options.linear_fit));
     if (options.save_pictures) {
       const fs::path folder =
           work / "sources" / ((fit ? "fitted_" : "unfitted_") + std::to_string(pixel_width) + "px");
@@ -535,7 +545,7 @@ int main(int argc, char** argv) {
       "11 x 11,\n"
       "sigma 1.5). A row's palette and fitting are what its options say, else the converter's\n"
       "defaults: palette %s, %s. retropixels converts the fitted sources, written as PNGs.\n"
-      "%s%s"
+      "%s%s%s"
       "CPU ms: user and system time of one converter process per picture, its start and end "
       "included.\n",
       set.pictures.size(), BlurSigma, default_palette.c_str(),
@@ -544,7 +554,8 @@ int main(int argc, char** argv) {
           ? "Fitted pictures are compared with their sources fitted to the screen's pixels, "
             "one source pixel each.\n"
           : "",
-      options.fli_skip_left ? "FLI is compared without its three leftmost cells.\n" : "");
+      options.fli_skip_left ? "FLI is compared without its three leftmost cells.\n" : "",
+      options.linear_fit ? "Fitted sources are shrunk by averaging linear light.\n" : "");
   if (photographs) {
     size_t count = 0;
     for (const SetPicture& picture : set.pictures) count += picture.name.rfind("photo_", 0) == 0;

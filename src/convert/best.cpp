@@ -125,7 +125,8 @@ class Measure {
       seen.linear = {v, v, v};
     }
     if (metric_ == PerceptualMetric::Ciede2000) {
-      seen.lab = CieLabFromLinear(seen.linear);
+      // A grey's a and b are dropped below, so only its L is worked out.
+      seen.lab = grey_ ? Lab{CieLightnessFromLinear(seen.linear), 0, 0} : CieLabFromLinear(seen.linear);
     } else {
       seen.lab = OkLabFromLinear(seen.linear);
       seen.lab = {100 * seen.lab.l, 100 * seen.lab.a, 100 * seen.lab.b};
@@ -462,6 +463,7 @@ struct Kernel {
   std::vector<float> x, y;
   int rx = 0, ry = 0;
   std::vector<float> taps;  // (2 ry + 1) rows of (2 rx + 1)
+  std::vector<float> channel_taps;  // the same, each three times over
   float Tap(int dx, int dy) const {
     return taps[static_cast<size_t>((dy + ry) * (2 * rx + 1) + dx + rx)];
   }
@@ -474,35 +476,43 @@ Kernel ViewingBlur(int span) {
   k.ry = static_cast<int>(k.y.size() / 2);
   for (const float b : k.y)
     for (const float a : k.x) k.taps.push_back(a * b);
+  for (const float t : k.taps) k.channel_taps.insert(k.channel_taps.end(), 3, t);
   return k;
 }
 
 // `in` blurred by `k`, each of its `Channels` floats a pixel; beyond the
-// edges counts as nothing.
+// edges counts as nothing. Each tap is added over the whole run of floats
+// it reaches at once, in the same order for every pixel.
 template <size_t Channels>
 std::vector<std::array<float, Channels>> Blur(const std::vector<std::array<float, Channels>>& in,
                                               int width, int height, const Kernel& k) {
-  std::vector<std::array<float, Channels>> across(in.size()), out(in.size());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::array<float, Channels> sum{};
-      for (int d = std::max(-k.rx, -x); d <= std::min(k.rx, width - 1 - x); ++d) {
-        const auto& v = in[static_cast<size_t>(y * width + x + d)];
-        const float tap = k.x[static_cast<size_t>(d + k.rx)];
-        for (size_t i = 0; i < Channels; ++i) sum[i] += tap * v[i];
-      }
-      across[static_cast<size_t>(y * width + x)] = sum;
+  using Pixel = std::array<float, Channels>;
+  static_assert(sizeof(Pixel) == Channels * sizeof(float));
+  std::vector<Pixel> across(in.size()), out(in.size());
+  const auto row = static_cast<size_t>(width) * Channels;
+  const auto* from = reinterpret_cast<const float*>(in.data());
+  auto* middle = reinterpret_cast<float*>(across.data());
+  auto* to = reinterpret_cast<float*>(out.data());
+  for (int y = 0; y < height; ++y) {
+    const float* source = from + static_cast<size_t>(y) * row;
+    float* target = middle + static_cast<size_t>(y) * row;
+    for (int d = -k.rx; d <= k.rx; ++d) {
+      const float tap = k.x[static_cast<size_t>(d + k.rx)];
+      // The pixels x whose neighbour x + d is in the row.
+      const auto first = static_cast<size_t>(std::max(0, -d)) * Channels;
+      const auto last = static_cast<size_t>(std::min(width, width - d)) * Channels;
+      const float* shifted = source + d * static_cast<int>(Channels);
+      for (size_t i = first; i < last; ++i) target[i] += tap * shifted[i];
     }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::array<float, Channels> sum{};
-      for (int d = std::max(-k.ry, -y); d <= std::min(k.ry, height - 1 - y); ++d) {
-        const auto& v = across[static_cast<size_t>((y + d) * width + x)];
-        const float tap = k.y[static_cast<size_t>(d + k.ry)];
-        for (size_t i = 0; i < Channels; ++i) sum[i] += tap * v[i];
-      }
-      out[static_cast<size_t>(y * width + x)] = sum;
+  }
+  for (int y = 0; y < height; ++y) {
+    float* target = to + static_cast<size_t>(y) * row;
+    for (int d = std::max(-k.ry, -y); d <= std::min(k.ry, height - 1 - y); ++d) {
+      const float tap = k.y[static_cast<size_t>(d + k.ry)];
+      const float* source = middle + static_cast<size_t>(y + d) * row;
+      for (size_t i = 0; i < row; ++i) target[i] += tap * source[i];
     }
+  }
   return out;
 }
 
@@ -535,6 +545,10 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
   return {Blur(fields, width, height, k)};
 }
 
+// The longest row of the viewing blur's window, in floats: seven pixels
+// of three channels.
+constexpr size_t MaxWindowRun = 21;
+
 // Error dithering: each pixel may switch to another of its colours where
 // that lowers its own difference, plus `weight` times the difference of the
 // picture blurred by 1.5 screen pixels in linear light and measured in
@@ -565,6 +579,8 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         metric[g][i][j] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
                                   slope[2][i] * slope[2][j]);
   }
+  // A row of the window, three floats a pixel.
+  const auto run = static_cast<size_t>(3 * (2 * k.rx + 1));
   float kernel_square = 0;
   for (const float t : k.taps) kernel_square += t * t;
   const auto span = static_cast<float>(grid.span);
@@ -601,14 +617,30 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         if (grid.fixed[g] || n < 2) continue;
         const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
         Vec3 gradient{};
-        for (int dy = y0; dy <= y1; ++dy)
-          for (int dx = x0; dx <= x1; ++dx) {
-            const float t = k.Tap(dx, dy);
-            const Vec3& p = pulled[grid.At(x + dx, y + dy)];
-            gradient[0] += t * p[0];
-            gradient[1] += t * p[1];
-            gradient[2] += t * p[2];
+        if (x0 == -k.rx && x1 == k.rx && run <= MaxWindowRun) {
+          // The whole width of the window: each of its rows is one run of
+          // floats, taken against the taps spread over the channels.
+          std::array<float, MaxWindowRun> sums{};
+          for (int dy = y0; dy <= y1; ++dy) {
+            const float* p = pulled[grid.At(x - k.rx, y + dy)].data();
+            const float* t = &k.channel_taps[static_cast<size_t>(dy + k.ry) * run];
+            for (size_t j = 0; j < run; ++j) sums[j] += t[j] * p[j];
           }
+          for (size_t j = 0; j < run; j += 3) {
+            gradient[0] += sums[j];
+            gradient[1] += sums[j + 1];
+            gradient[2] += sums[j + 2];
+          }
+        } else {
+          for (int dy = y0; dy <= y1; ++dy)
+            for (int dx = x0; dx <= x1; ++dx) {
+              const float t = k.Tap(dx, dy);
+              const Vec3& p = pulled[grid.At(x + dx, y + dy)];
+              gradient[0] += t * p[0];
+              gradient[1] += t * p[1];
+              gradient[2] += t * p[2];
+            }
+        }
         const auto& colours = choices.colours[g];
         const uint8_t current = choices.codes[g];
         const Linear& now = grid.palette[colours[current]];
@@ -691,6 +723,168 @@ Choices EmptyChoices(const Grid& grid) {
   return choices;
 }
 
+// A row of an FLI cell: four pixels and two colours of its own, beside the
+// background and the cell's colour-memory colour. For each set of its
+// pixels (bit k for pixel k), the least error of those pixels when the
+// row's own two colours serve them and no others, and those two colours
+// (NoColour where one is not needed). Which set that is turns on the other
+// two colours, so the row's best is found for any of them from these 16.
+constexpr uint8_t NoColour = 0xFF;
+struct FliRow {
+  std::array<size_t, 4> pixels{};
+  std::array<float, 16> served{};
+  std::array<std::array<uint8_t, 2>, 16> colours{};
+  std::array<float, Colours> whole{};  // each colour's error over the row
+  uint16_t nearest = 0;
+  float floor = 0;
+};
+FliRow MakeFliRow(const Grid& grid, const std::array<size_t, 4>& pixels) {
+  FliRow row;
+  row.pixels = pixels;
+  // The error of each colour over each set, and the best colour of each.
+  std::array<std::array<float, Colours>, 16> sums{};
+  std::array<float, 16> one{};
+  std::array<uint8_t, 16> one_colour{};
+  one[0] = 0;
+  one_colour[0] = NoColour;
+  for (unsigned set = 1; set < 16; ++set) {
+    const auto& rest = sums[set & (set - 1)];
+    const float* error = &grid.error[pixels[static_cast<size_t>(std::countr_zero(set))] * Colours];
+    // A colour the treatment does not allow sums past the largest float,
+    // to infinity, and is never the best.
+    for (size_t c = 0; c < Colours; ++c) sums[set][c] = rest[c] + error[c];
+    float best = Infinite;
+    uint8_t best_colour = NoColour;
+    for (size_t c = 0; c < Colours; ++c)
+      if (sums[set][c] < best) {
+        best = sums[set][c];
+        best_colour = static_cast<uint8_t>(c);
+      }
+    one[set] = best;
+    one_colour[set] = best_colour;
+  }
+  row.whole = sums[15];
+  for (unsigned set = 0; set < 16; ++set) {
+    row.served[set] = one[set];
+    row.colours[set] = {one_colour[set], NoColour};
+    // Each split of the set in two, each half once.
+    for (unsigned part = (set - 1) & set; part > 0; part = (part - 1) & set) {
+      const unsigned other = set & ~part;
+      if (part < other) continue;
+      const float e = one[part] + one[other];
+      if (e < row.served[set]) {
+        row.served[set] = e;
+        row.colours[set] = {one_colour[part], one_colour[other]};
+      }
+    }
+  }
+  for (const size_t g : pixels) {
+    row.nearest |= static_cast<uint16_t>(1u << grid.nearest[g]);
+    row.floor += grid.Error(g, grid.nearest[g]);
+  }
+  return row;
+}
+
+// The set of a row's pixels its own colours serve best beside the colours
+// beside the colours x and y, and the row's error.
+struct RowPick {
+  unsigned set = 0;
+  float error = Infinite;
+};
+RowPick BestRow(const Grid& grid, const FliRow& row, uint8_t x, uint8_t y) {
+  std::array<float, 4> base{};
+  float all = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    base[k] = std::min(grid.Error(row.pixels[k], x), grid.Error(row.pixels[k], y));
+    all += base[k];
+  }
+  std::array<float, 16> own{};  // the base error of each set
+  RowPick pick{0, all};
+  for (unsigned set = 1; set < 16; ++set) {
+    own[set] = own[set & (set - 1)] + base[static_cast<size_t>(std::countr_zero(set))];
+    const float e = all - own[set] + row.served[set];
+    if (e < pick.error) pick = {set, e};
+  }
+  return pick;
+}
+
+// The error of an FLI row beside the background and colour `colour`.
+float RowError(const Grid& grid, const FliRow& row, uint8_t background, uint8_t colour) {
+  // Every pixel has its nearest colour when at most two of them are
+  // neither the background nor `colour` (each step clears one).
+  unsigned others = row.nearest & ~(1u << background | 1u << colour);
+  others &= others - 1;
+  others &= others - 1;
+  if (others == 0) return row.floor;
+  return BestRow(grid, row, background, colour).error;
+}
+
+// The colour-memory colour that leaves a cell's rows the least error
+// beside `background`, and that error; colours that cannot do better than
+// `bound` stop early.
+struct CellPick {
+  uint8_t colour = 0;
+  float error = Infinite;
+};
+CellPick BestCellColour(const Grid& grid, std::span<const FliRow> rows, uint8_t background,
+                        float bound) {
+  // The colours most often nearest in the cell first, so that the others
+  // stop early; none can leave less than every pixel's nearest does.
+  std::array<int, Colours> counts{};
+  float floor = 0;
+  for (const FliRow& row : rows) {
+    floor += row.floor;
+    for (const size_t g : row.pixels) ++counts[grid.nearest[g]];
+  }
+  std::array<uint8_t, Colours> order{};
+  for (size_t c = 0; c < Colours; ++c) order[c] = static_cast<uint8_t>(c);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+  CellPick pick{background, bound};
+  for (const uint8_t colour : order) {
+    if (!(grid.allowed >> colour & 1) || colour == background) continue;
+    float total = 0;
+    for (size_t r = 0; r < rows.size() && total < pick.error; ++r)
+      total += RowError(grid, rows[r], background, colour);
+    if (total < pick.error) pick = {colour, total};
+    if (pick.error <= floor) break;
+  }
+  return pick;
+}
+
+// The error of a blank cell: every pixel in the background.
+float BlankError(const Grid& grid, std::span<const FliRow> rows, uint8_t background) {
+  float total = 0;
+  for (const FliRow& row : rows)
+    for (const size_t g : row.pixels) total += grid.Error(g, background);
+  return total;
+}
+
+// A row's own two colours beside the background and `colour`; a place no pixel
+// needs holds the colour nearest to the row as a whole, a partner for
+// dithering.
+std::array<uint8_t, 2> RowColours(const Grid& grid, const FliRow& row, uint8_t background,
+                                  uint8_t colour) {
+  const RowPick pick = BestRow(grid, row, background, colour);
+  std::array<uint8_t, 2> colours = row.colours[pick.set];
+  auto used = static_cast<uint16_t>(1u << background | 1u << colour);
+  for (const uint8_t c : colours)
+    if (c != NoColour) used |= static_cast<uint16_t>(1u << c);
+  for (uint8_t& c : colours) {
+    if (c != NoColour) continue;
+    float best = Infinite;
+    for (int k = 0; k < Colours; ++k)
+      if (!(used >> k & 1) && grid.allowed >> k & 1 && row.whole[static_cast<size_t>(k)] < best) {
+        best = row.whole[static_cast<size_t>(k)];
+        c = static_cast<uint8_t>(k);
+      }
+    // With no colour left, a place repeats the background.
+    if (c == NoColour) c = background;
+    used |= static_cast<uint16_t>(1u << c);
+  }
+  return colours;
+}
+
 }  // namespace
 
 BestOptions CurrentBestOptions() {
@@ -754,49 +948,72 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
 
 FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& options) {
   constexpr int CellWidth = 4;
-  const Grid grid = MakeGrid(panel, options, MulticolourWidth, FliBlackPixels, [offset](int m) {
+  constexpr int FirstColumn = FliBlackPixels / CellWidth;
+  // The blank columns are read too: they show the background, which is
+  // chosen with them in view.
+  const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [offset](int m) {
     return FliReadX(m, offset) - PanelLeft;
   });
-  FliFileImage image{};
-  image[fli::Background] = FliBackground;
-  Choices choices = EmptyChoices(grid);
-  constexpr uint16_t Background = 1u << FliBackground;
+  std::vector<FliRow> rows;
+  rows.reserve(static_cast<size_t>(CellCount * CellHeight));
   for (int row = 0; row < CellRows; ++row)
-    for (int column = FliBlackPixels / CellWidth; column < CellColumns; ++column) {
-      const auto n = static_cast<size_t>(row * CellColumns + column);
-      std::array<std::array<size_t, CellWidth>, CellHeight> row_pixels{};
-      std::array<Group, CellHeight> rows;
-      for (size_t r = 0; r < CellHeight; ++r) {
+    for (int column = 0; column < CellColumns; ++column)
+      for (int r = 0; r < CellHeight; ++r) {
+        std::array<size_t, CellWidth> pixels{};
         for (size_t k = 0; k < CellWidth; ++k)
-          row_pixels[r][k] = grid.At(column * CellWidth + static_cast<int>(k),
-                                     row * CellHeight + static_cast<int>(r));
-        rows[r] = MakeGroup(grid, row_pixels[r]);
+          pixels[k] = grid.At(column * CellWidth + static_cast<int>(k), row * CellHeight + r);
+        rows.push_back(MakeFliRow(grid, pixels));
       }
-      // The colour-memory colour, each in turn, with each row's best two.
-      float best_total = Infinite;
-      uint8_t best_colour = FliBackground;
-      for (int colour = 0; colour < Colours; ++colour) {
-        if (!(grid.allowed >> colour & 1) || colour == FliBackground) continue;
-        const auto taken = static_cast<uint16_t>(Background | 1u << colour);
-        float total = 0;
-        for (size_t r = 0; r < CellHeight && total < best_total; ++r)
-          total += NeedsNoSearch(rows[r], taken, 2) ? rows[r].floor
-                                                    : BestColours(grid, rows[r], taken, 2).error;
-        if (total < best_total) {
-          best_total = total;
-          best_colour = static_cast<uint8_t>(colour);
-        }
-      }
-      image[fli::Colour + n] = best_colour;
-      const auto taken = static_cast<uint16_t>(Background | 1u << best_colour);
-      for (size_t r = 0; r < CellHeight; ++r) {
-        const Pick pick = BestColours(grid, rows[r], taken, 2);
-        image[fli::Screens + FliBlockSize * r + n] =
-            static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
-        Offer(grid, rows[r], {FliBackground, pick.colours[0], pick.colours[1], best_colour},
-              choices);
+  auto cell_rows = [&](size_t n) { return std::span(rows).subspan(n * CellHeight, CellHeight); };
+  auto blank = [](size_t n) { return static_cast<int>(n % CellColumns) < FirstColumn; };
+
+  // Every background in turn, the most often nearest first so that the
+  // others can stop early; each cell with its best colour-memory colour.
+  std::array<int, Colours> counts{};
+  for (const uint8_t c : grid.nearest) ++counts[c];
+  std::array<uint8_t, Colours> backgrounds{};
+  for (size_t c = 0; c < Colours; ++c) backgrounds[c] = static_cast<uint8_t>(c);
+  std::stable_sort(backgrounds.begin(), backgrounds.end(),
+                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+  uint8_t background = FliBackground;
+  float best_total = Infinite;
+  for (const uint8_t candidate : backgrounds) {
+    if (!(grid.allowed >> candidate & 1)) continue;
+    // A colour that is no pixel's nearest is tried only when none is.
+    if (counts[candidate] == 0 && best_total < Infinite) continue;
+    float total = 0;
+    for (size_t n = 0; n < static_cast<size_t>(CellCount) && total < best_total; ++n)
+      total += blank(n) ? BlankError(grid, cell_rows(n), candidate)
+                        : BestCellColour(grid, cell_rows(n), candidate, Infinite).error;
+    if (total < best_total) {
+      best_total = total;
+      background = candidate;
+    }
+  }
+
+  FliFileImage image{};
+  image[fli::Background] = background;
+  Choices choices = EmptyChoices(grid);
+  for (size_t n = 0; n < static_cast<size_t>(CellCount); ++n) {
+    if (blank(n)) continue;
+    const uint8_t colour = BestCellColour(grid, cell_rows(n), background, Infinite).colour;
+    image[fli::Colour + n] = colour;
+    for (size_t r = 0; r < CellHeight; ++r) {
+      const FliRow& row = cell_rows(n)[r];
+      const std::array<uint8_t, 2> own = RowColours(grid, row, background, colour);
+      image[fli::Screens + FliBlockSize * r + n] = static_cast<uint8_t>(own[0] << 4 | own[1]);
+      for (const size_t g : row.pixels) {
+        choices.colours[g] = {background, own[0], own[1], colour};
+        choices.count[g] = 4;
+        choices.codes[g] = NearestCode(grid, g, choices.colours[g], 4);
       }
     }
+  }
+  // The blank columns show the background, as code 0 does.
+  for (size_t n = 0; n < static_cast<size_t>(CellCount); ++n)
+    if (blank(n))
+      for (const FliRow& row : cell_rows(n))
+        for (const size_t g : row.pixels) choices.colours[g] = {background, background, background, background};
   DitherIntoBitmap(grid, options, choices, image.data() + fli::Bitmap);
   return image;
 }

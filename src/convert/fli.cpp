@@ -100,7 +100,7 @@ ConversionResult ConvertFli() {
   const bool best = App.Quality == ConversionQuality::Best;
   const FliFileImage image =
       best ? BestFli(panel, App.FliOffset, CurrentBestOptions()) : ClassicFli(panel, App.FliOffset, App.Dither);
-  App.BackgroundColour = FliBackground;
+  App.BackgroundColour = image[fli::Background];
   DrawConvertedPanel(FliPixels(image));
   // One write of the whole layout: the colour block, the screen blocks and
   // the bitmap with the background byte, in the order the layout gives.

@@ -1,8 +1,9 @@
 // The FLI conversion: a multicolour picture in which every pixel row of a
 // 4 x 8 cell has two colours of its own, besides the cell's colour-memory
-// colour and the black background. The picture is read through a window the
-// user moves left by FliOffset screen pixels, so it stands that much further
-// right in the result; the three leftmost cell columns are always black. The
+// colour and the background (black, or in the best quality the colour that
+// fits the picture best). The picture is read through a window the user
+// moves left by FliOffset screen pixels, so it stands that much further
+// right in the result; the three leftmost cell columns show the background. The
 // result is drawn into the converted panel and written to "FFLI.tmp".
 #pragma once
 
@@ -17,7 +18,7 @@ namespace mirvolt {
 
 // Multicolour pixels 0 to 11 (cell columns 0 to 2) are black, not read.
 constexpr int FliBlackPixels = 12;
-// The background of every FLI conversion.
+// The background of every classic FLI conversion.
 constexpr uint8_t FliBackground = 0;
 // The largest offset the window moves by.
 constexpr uint8_t FliOffsetLimit = 24;
@@ -36,7 +37,8 @@ FliFileImage ClassicFli(const PanelPicture& panel, int offset, DitherMethod dith
 // dithering and draws the converted panel.
 void ConvertFliPanel(int offset, FliFileImage& image);
 
-// The whole conversion at App.FliOffset: App.BackgroundColour set to 0 and
+// The whole conversion at App.FliOffset: App.BackgroundColour set to the
+// picture's background (0 in the classic quality) and
 // "FFLI.tmp" replaced. App.ConversionFilesWhole tells whether it was written
 // whole; when it was not, the result names it.
 ConversionResult ConvertFli();

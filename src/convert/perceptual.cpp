@@ -72,18 +72,31 @@ std::array<std::array<float, 3>, 3> OkLabSlope(const Linear& colour) {
   return slope;
 }
 
+namespace {
+
+double CieY(const Linear& colour) {
+  return 0.2126729 * colour.red + 0.7151522 * colour.green + 0.0721750 * colour.blue;
+}
+
+double CieF(double t) {
+  constexpr double Delta = 6.0 / 29.0;
+  return t > Delta * Delta * Delta ? std::cbrt(t) : t / (3 * Delta * Delta) + 4.0 / 29.0;
+}
+
+}  // namespace
+
 Lab CieLabFromLinear(const Linear& colour) {
   const double x = (0.4124564 * colour.red + 0.3575761 * colour.green + 0.1804375 * colour.blue) /
                    0.95047;
-  const double y = 0.2126729 * colour.red + 0.7151522 * colour.green + 0.0721750 * colour.blue;
+  const double y = CieY(colour);
   const double z = (0.0193339 * colour.red + 0.1191920 * colour.green + 0.9503041 * colour.blue) /
                    1.08883;
-  auto f = [](double t) {
-    constexpr double Delta = 6.0 / 29.0;
-    return t > Delta * Delta * Delta ? std::cbrt(t) : t / (3 * Delta * Delta) + 4.0 / 29.0;
-  };
-  return {static_cast<float>(116 * f(y) - 16), static_cast<float>(500 * (f(x) - f(y))),
-          static_cast<float>(200 * (f(y) - f(z)))};
+  return {static_cast<float>(116 * CieF(y) - 16), static_cast<float>(500 * (CieF(x) - CieF(y))),
+          static_cast<float>(200 * (CieF(y) - CieF(z)))};
+}
+
+float CieLightnessFromLinear(const Linear& colour) {
+  return static_cast<float>(116 * CieF(CieY(colour)) - 16);
 }
 
 float LabDistance(const Lab& x, const Lab& y) {

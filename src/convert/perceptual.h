@@ -25,6 +25,8 @@ Linear LinearFromRgb(uint8_t red, uint8_t green, uint8_t blue);
 // OKLab, L from 0 to 1; and CIELAB under D65, L from 0 to 100.
 Lab OkLabFromLinear(const Linear& colour);
 Lab CieLabFromLinear(const Linear& colour);
+// CIELAB's L alone, the same as CieLabFromLinear's.
+float CieLightnessFromLinear(const Linear& colour);
 
 // How much each linear channel moves OKLab at `colour`: row i the change of
 // L, a, b for a unit change of red, green, blue.

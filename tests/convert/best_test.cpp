@@ -144,6 +144,12 @@ TEST_F(BestTest, ItsFilesAreLegalAndDecodeToExactlyTheConvertedPanel) {
     App.Dither = c.dither;
     Convert(c.target, c.offset);
     const std::vector<int> decoded = DecodeScratch(c.target);
+    // FLI's background is the file's last byte, and the program's.
+    const std::vector<uint8_t> fli_file = ReadScratch(scratch::Fli);
+    const int decoded_background = fli_file.size() == 17407 ? fli_file.back() : -1;
+    if (c.target == Target::Fli) {
+      EXPECT_EQ(App.BackgroundColour, decoded_background);
+    }
     int wrong = 0;
     for (int y = 0; y < PictureHeight; ++y)
       for (int x = 0; x < PictureWidth; ++x) {
@@ -153,7 +159,7 @@ TEST_F(BestTest, ItsFilesAreLegalAndDecodeToExactlyTheConvertedPanel) {
           ADD_FAILURE() << "(" << x << ", " << y << ") shows " << shown << ", the files give "
                         << want;
         // FLI's three leftmost cell columns stay in the background.
-        if (c.target == Target::Fli && x < 24 && want != FliBackground && ++wrong <= 3)
+        if (c.target == Target::Fli && x < 24 && want != decoded_background && ++wrong <= 3)
           ADD_FAILURE() << "FLI column " << x << " shows " << want;
         if (c.mode == ModeGreyScale && want >= 0 &&
             !(want == 0 || want == 1 || want == 11 || want == 12 || want == 15) && ++wrong <= 3)
