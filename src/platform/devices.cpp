@@ -88,6 +88,8 @@ uint8_t ReadKey() {
 
 void ClearKeyboard() { keyboard.clear(); }
 
+bool KeyBufferEmpty() { return keyboard.empty(); }
+
 void PushKeyCodes(uint8_t first) {
   if (keyboard.size() < KeyboardCapacity) keyboard.push_back(first);
 }

@@ -22,6 +22,9 @@ void ClearKeyboard();    // drops everything in the buffer
 // Backend side: put one key's codes into the buffer.
 void PushKeyCodes(uint8_t first);
 void PushExtendedKey(uint8_t scan_code);
+// Backend side: true when the program has taken every code in the buffer;
+// takes in nothing.
+bool KeyBufferEmpty();
 
 // Scan codes of the extended keys the program knows.
 namespace scan {

@@ -32,9 +32,9 @@ constexpr int64_t PollFrameMs = 16;
 // also until the press has been down this long; a hand's click lasts longer
 // anyway.
 constexpr int64_t MinPressMs = 50;
-// Room for this many pointer events waiting behind a button change; beyond
-// it the oldest moves are dropped, never a button change.
-constexpr size_t MouseQueueLimit = 256;
+// Room for this many events waiting behind a button change; beyond it the
+// oldest moves are dropped, never a key or a button change.
+constexpr size_t InputQueueLimit = 256;
 
 class SdlBackend final : public Backend {
  public:
@@ -55,16 +55,21 @@ class SdlBackend final : public Backend {
   void UpdateCursor();
   void ConvertScreen();
   bool EnsureTexture(int width, int height);
-  // Takes one event: keys into the keyboard buffer, pointer events into the
-  // mouse queue. Sets given_ when the program has something new.
+  // Takes one event: keys and pointer events into the input queue, the
+  // window's own events at once. Sets given_ when the program has something
+  // new.
   void TakeEvent(const SDL_Event& event);
   ScreenPoint ToScreen(int window_x, int window_y) const;
   void QueueMouse(int window_x, int window_y, bool left_down);
-  // Gives the program the queued pointer events up to and including the
-  // next change of the button, once that change may be given; returns when
-  // the next one may be given (NoDeadline: not by time, or nothing queued).
-  int64_t DeliverMouse();
-  void DeliverKeyCodes(const std::vector<uint8_t>& codes);
+  void QueueKeyCodes(std::vector<uint8_t> codes);
+  struct InputEvent;
+  void Enqueue(InputEvent event);
+  // Gives the program the queued events in their order, as far as each may
+  // be given; `waiting` when the program waits for input, not only polls.
+  // Returns when the next one may be given (NoDeadline: not by time, or
+  // nothing queued).
+  int64_t DeliverInput(bool waiting);
+  static void DeliverKeyCodes(const std::vector<uint8_t>& codes);
   // F11 and Alt-Enter belong to the window, not to the program: they switch
   // between the window and the whole screen, where the picture area is the
   // largest 4:3 rectangle that fits, with crisp pixels as always.
@@ -89,14 +94,25 @@ class SdlBackend final : public Backend {
   int64_t last_frame_ms_ = INT64_MIN / 2;
   bool reported_failure_ = false;
 
-  // Pointer events in their order, in screen pixels, not yet given to the
-  // program.
-  struct MouseEvent {
-    int x = 0;
+  // Keys and pointer events in the order they happened, positions in screen
+  // pixels, not yet given to the program. The program reads the keyboard
+  // and the button one after the other, a wait for a key or a click looks
+  // at the keyboard first, and a wait for the button to go up takes in a
+  // press it finds. Were events that came together given together, a key
+  // typed after a click would be taken first, and a click would be taken in
+  // by the wait for the release of the button before it, or by a key's.
+  // So each waits for the program to be done with what came before it:
+  // anything behind a change of the button until the program has read it,
+  // and a press until every key before it has been taken and the program
+  // waits for input again, as it does only when it has nothing left to do.
+  struct InputEvent {
+    bool is_key = false;
+    std::vector<uint8_t> codes;  // a key's buffer codes
+    int x = 0;                   // a pointer event's position and button
     int y = 0;
     bool left_down = false;
   };
-  std::deque<MouseEvent> mouse_queue_;
+  std::deque<InputEvent> input_queue_;
   bool given_down_ = false;   // the button state the program was given
   bool queued_down_ = false;  // the state after every queued event
   int64_t press_ms_ = 0;      // when the program was given the last press
@@ -218,41 +234,61 @@ ScreenPoint SdlBackend::ToScreen(int window_x, int window_y) const {
                         screen.height);
 }
 
-void SdlBackend::QueueMouse(int window_x, int window_y, bool left_down) {
-  const ScreenPoint at = ToScreen(window_x, window_y);
-  if (mouse_queue_.size() >= MouseQueueLimit) {
-    // Drop the oldest move; a button change always stays.
+void SdlBackend::Enqueue(InputEvent event) {
+  if (input_queue_.size() >= InputQueueLimit) {
+    // Drop the oldest move; a key or a button change always stays.
     bool before = given_down_;
-    for (auto it = mouse_queue_.begin(); it != mouse_queue_.end(); ++it) {
+    for (auto it = input_queue_.begin(); it != input_queue_.end(); ++it) {
+      if (it->is_key) continue;
       if (it->left_down == before) {
-        mouse_queue_.erase(it);
+        input_queue_.erase(it);
         break;
       }
       before = it->left_down;
     }
   }
-  mouse_queue_.push_back({at.x, at.y, left_down});
+  input_queue_.push_back(std::move(event));
+}
+
+void SdlBackend::QueueMouse(int window_x, int window_y, bool left_down) {
+  const ScreenPoint at = ToScreen(window_x, window_y);
+  InputEvent event;
+  event.x = at.x;
+  event.y = at.y;
+  event.left_down = left_down;
+  Enqueue(std::move(event));
   queued_down_ = left_down;
 }
 
-int64_t SdlBackend::DeliverMouse() {
-  while (!mouse_queue_.empty()) {
-    const MouseEvent next = mouse_queue_.front();
-    if (next.left_down != given_down_) {
-      // A change of the button waits until the program has seen the state
-      // before it, and a release until the press has lasted MinPressMs.
-      if (!MouseButtonSeen()) return NoDeadline;
+void SdlBackend::QueueKeyCodes(std::vector<uint8_t> codes) {
+  if (codes.empty()) return;
+  InputEvent event;
+  event.is_key = true;
+  event.codes = std::move(codes);
+  Enqueue(std::move(event));
+}
+
+int64_t SdlBackend::DeliverInput(bool waiting) {
+  while (!input_queue_.empty()) {
+    // Nothing is given behind a change of the button until the program has
+    // seen it: not a key, and not a move, which would shift the place where
+    // the program finds the button went down or up.
+    if (!MouseButtonSeen()) return NoDeadline;
+    InputEvent& next = input_queue_.front();
+    if (next.is_key) {
+      DeliverKeyCodes(next.codes);
+    } else if (next.left_down != given_down_) {
+      // A press waits until the program has taken the keys before it and
+      // waits for input; a release until the press has lasted MinPressMs.
+      if (next.left_down && (!waiting || !KeyBufferEmpty())) return NoDeadline;
       if (!next.left_down && NowMs() - press_ms_ < MinPressMs) return press_ms_ + MinPressMs;
-      mouse_queue_.pop_front();
       given_down_ = next.left_down;
       if (given_down_) press_ms_ = NowMs();
       FeedMouse(next.x, next.y, given_down_);
-      given_ = true;
-      // What follows waits for the program to see this change.
-      return NoDeadline;
+    } else {
+      FeedMouse(next.x, next.y, given_down_);
     }
-    mouse_queue_.pop_front();
-    FeedMouse(next.x, next.y, given_down_);
+    input_queue_.pop_front();
     given_ = true;
   }
   return NoDeadline;
@@ -328,12 +364,11 @@ void SdlBackend::TakeEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) ToggleFullScreen();
         break;
       }
-      DeliverKeyCodes(keys_.KeyDown(event.key.keysym));
-      given_ = true;
+      QueueKeyCodes(keys_.KeyDown(event.key.keysym));
       break;
     case SDL_TEXTINPUT:
-      DeliverKeyCodes(keys_.TextInput(event.text.text));
-      given_ = true;
+      // One entry a character, so that each is a key of its own.
+      for (const uint8_t code : keys_.TextInput(event.text.text)) QueueKeyCodes({code});
       break;
     case SDL_DROPFILE:
       if (event.drop.file) {
@@ -373,7 +408,7 @@ void SdlBackend::WaitForInput(int64_t deadline_ms) {
   for (;;) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) TakeEvent(event);
-    const int64_t mouse_due_ms = DeliverMouse();
+    const int64_t mouse_due_ms = DeliverInput(may_sleep);
     if (given_ || !may_sleep) return;
     int64_t wake_ms = deadline_ms;
     if (mouse_due_ms >= 0 && (wake_ms < 0 || mouse_due_ms < wake_ms)) wake_ms = mouse_due_ms;
@@ -393,7 +428,7 @@ void SdlBackend::WaitForInput(int64_t deadline_ms) {
     }
     if (got_event) TakeEvent(event);
     if (deadline_ms >= 0 && NowMs() >= deadline_ms) {
-      DeliverMouse();
+      DeliverInput(may_sleep);
       return;
     }
   }

@@ -82,6 +82,10 @@ void WaitClockChanges(uint8_t count, int impossible_value, Field field) {
       ReadKeyCode();
       return;
     }
+    // A click does not end the wait, and the pointer means nothing to it;
+    // the button is read all the same, so that a click made meanwhile goes
+    // by as it happens and a key typed after it still ends the wait.
+    ReadMouse();
     const int value = field(now);
     if (value != previous) ++counted;
     previous = value;

@@ -4,11 +4,13 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/x_cursor.h"
 #include "../support/xvfb_session.h"
 #include "../ui/ui_test_support.h"
 #include "platform/sdl_view.h"
+#include "ui/events.h"
 
 namespace mirvolt {
 namespace {
@@ -90,6 +92,48 @@ TEST(SdlWindow, EveryClickOfAQuickSeriesCounts) {
 
   EXPECT_TRUE(session.Key("alt+q"));
   ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
+}
+
+TEST(SdlWindow, ClicksAndKeysMadeWhileTheProgramIsBusyAreTakenInTheirOrder) {
+  // OTHER opened with a click, "Fit picture" switched with a click and the
+  // menu left with Escape, all while the program cannot take them in (as
+  // when it is busy): the click on the entry still comes before the Escape.
+  // OTHER opened once more shows the switched entry.
+  constexpr int OtherX = 400, TitleY = 10, FitPictureY = 50;
+  XvfbSession session;
+  ASSERT_TRUE(session.Started()) << session.Error();
+  const Framebuffer at_start = xvfb_test::HeadlessMainScreen(session.Pictures());
+  const Framebuffer switched = xvfb_test::HeadlessMainScreen(
+      session.Pictures(),
+      ui_test::Join({ui_test::Tap(OtherX, TitleY), ui_test::Tap(OtherX, FitPictureY),
+                     ui_test::Type(KeyEscape), ui_test::Tap(OtherX, TitleY)}));
+
+  ASSERT_TRUE(session.StartProgram(xvfb_test::ProgramPath()));
+  ASSERT_TRUE(session.WaitForWindow()) << session.Diagnostics();
+  ASSERT_TRUE(ShowsScreen(session, at_start));
+  ASSERT_TRUE(session.Xdotool({"windowfocus", "--sync", session.WindowId()}).finished);
+  std::vector<std::string> inputs;
+  for (const int y : {TitleY, FitPictureY}) {
+    const auto [x, window_y] = session.WindowPoint(OtherX, y);
+    for (const std::string& word : {std::string("mousemove"), std::string("--window"),
+                                    session.WindowId(), std::to_string(x),
+                                    std::to_string(window_y), std::string("click"),
+                                    std::string("1")})
+      inputs.push_back(word);
+  }
+  inputs.insert(inputs.end(), {"key", "Escape"});
+  session.Signal(SIGSTOP);
+  const auto sent = session.Xdotool(inputs);
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(sent.finished && sent.exit_code == 0) << sent.out;
+  ASSERT_TRUE(ShowsScreen(session, at_start)) << "the menu is left";
+  ASSERT_TRUE(session.Click(OtherX, TitleY));
+  EXPECT_TRUE(ShowsScreen(session, switched)) << "\"Fit picture\" is switched";
+
+  EXPECT_TRUE(session.Key("Escape"));
+  EXPECT_TRUE(session.Key("alt+q"));
+  ASSERT_TRUE(session.WaitForExit()) << session.Diagnostics();
   EXPECT_EQ(session.ExitCode(), 0) << session.Stderr();
 }
 
