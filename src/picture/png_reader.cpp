@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mirvolt {
 
 namespace {
@@ -157,6 +161,54 @@ uint32_t BigEndian32(const uint8_t* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
+// The Paeth filter undone: each byte plus whichever of its left, upper and
+// upper-left neighbours lies nearest to left + upper - upper-left, the
+// first of them in that order on a tie.
+void UnfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
+#if defined(__SSE2__)
+  // A pixel at a time, its three channels side by side in 16-bit lanes;
+  // whichever neighbour wins is chosen by masks rather than branches.
+  const __m128i zero = _mm_setzero_si128();
+  const auto load = [&](const uint8_t* at) {
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, at, 3);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
+  };
+  const auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  const auto choose = [](__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+  };
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  __m128i left = zero, upper_left = zero;
+  for (size_t i = 0; i + 3 <= stride; i += 3) {
+    const __m128i upper = load(above + i);
+    const __m128i to_left = _mm_sub_epi16(upper, upper_left);  // the predictor's distance from left
+    const __m128i to_upper = _mm_sub_epi16(left, upper_left);
+    const __m128i pa = magnitude(to_left);
+    const __m128i pb = magnitude(to_upper);
+    const __m128i pc = magnitude(_mm_add_epi16(to_left, to_upper));
+    const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i predicted = choose(_mm_cmpeq_epi16(least, pa), left,
+                                     choose(_mm_cmpeq_epi16(least, pb), upper, upper_left));
+    const __m128i value = _mm_and_si128(_mm_add_epi16(load(row + i), predicted), low_byte);
+    const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
+    std::memcpy(row + i, &bytes, 3);
+    left = value;
+    upper_left = upper;
+  }
+#else
+  constexpr size_t Bpp = 3;
+  for (size_t i = 0; i < stride; ++i) {
+    const int a = i >= Bpp ? row[i - Bpp] : 0;
+    const int b = above[i];
+    const int c = i >= Bpp ? above[i - Bpp] : 0;
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    row[i] = static_cast<uint8_t>(row[i] + predicted);
+  }
+#endif
+}
+
 // Undoes the filter of one row of `stride` bytes, 3 bytes a pixel, against
 // the row above (all zero for the first).
 bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t stride) {
@@ -176,14 +228,7 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t stride) {
         row[i] = static_cast<uint8_t>(row[i] + (row[i - Bpp] + above[i]) / 2);
       return true;
     case 4:
-      for (size_t i = 0; i < stride; ++i) {
-        const int a = i >= Bpp ? row[i - Bpp] : 0;
-        const int b = above[i];
-        const int c = i >= Bpp ? above[i - Bpp] : 0;
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-        row[i] = static_cast<uint8_t>(row[i] + predicted);
-      }
+      UnfilterPaeth(row, above, stride);
       return true;
     default:
       return false;
