@@ -168,10 +168,11 @@ void UnfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
 #if defined(__SSE2__)
   // A pixel at a time, its three channels side by side in 16-bit lanes;
   // whichever neighbour wins is chosen by masks rather than branches.
+  // A pixel is read as 4 bytes where the row goes on after it (the fourth
+  // lane is never stored), so that each read is one load straight into a
+  // register; the last pixel is read as its 3 bytes.
   const __m128i zero = _mm_setzero_si128();
-  const auto load = [&](const uint8_t* at) {
-    uint32_t bytes = 0;
-    std::memcpy(&bytes, at, 3);
+  const auto widen = [&](uint32_t bytes) {
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
   };
   const auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
@@ -180,8 +181,8 @@ void UnfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
   };
   const __m128i low_byte = _mm_set1_epi16(0xFF);
   __m128i left = zero, upper_left = zero;
-  for (size_t i = 0; i + 3 <= stride; i += 3) {
-    const __m128i upper = load(above + i);
+  const auto pixel = [&](size_t i, uint32_t filtered, uint32_t above_bytes) {
+    const __m128i upper = widen(above_bytes);
     const __m128i to_left = _mm_sub_epi16(upper, upper_left);  // the predictor's distance from left
     const __m128i to_upper = _mm_sub_epi16(left, upper_left);
     const __m128i pa = magnitude(to_left);
@@ -190,11 +191,26 @@ void UnfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
     const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
     const __m128i predicted = choose(_mm_cmpeq_epi16(least, pa), left,
                                      choose(_mm_cmpeq_epi16(least, pb), upper, upper_left));
-    const __m128i value = _mm_and_si128(_mm_add_epi16(load(row + i), predicted), low_byte);
+    const __m128i value = _mm_and_si128(_mm_add_epi16(widen(filtered), predicted), low_byte);
     const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
-    std::memcpy(row + i, &bytes, 3);
+    row[i] = static_cast<uint8_t>(bytes);
+    row[i + 1] = static_cast<uint8_t>(bytes >> 8);
+    row[i + 2] = static_cast<uint8_t>(bytes >> 16);
     left = value;
     upper_left = upper;
+  };
+  size_t i = 0;
+  for (; i + 4 <= stride; i += 3) {
+    uint32_t filtered = 0, above_bytes = 0;
+    std::memcpy(&filtered, row + i, 4);
+    std::memcpy(&above_bytes, above + i, 4);
+    pixel(i, filtered, above_bytes);
+  }
+  if (i + 3 <= stride) {
+    const uint32_t filtered = row[i] | uint32_t{row[i + 1]} << 8 | uint32_t{row[i + 2]} << 16;
+    const uint32_t above_bytes =
+        above[i] | uint32_t{above[i + 1]} << 8 | uint32_t{above[i + 2]} << 16;
+    pixel(i, filtered, above_bytes);
   }
 #else
   constexpr size_t Bpp = 3;
