@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -291,7 +292,9 @@ bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, Bmp
   const size_t raw_size = (stride + 1) * height;
   if (raw_size > WholePictureLimit) return false;
 
-  std::vector<uint8_t> raw(raw_size);
+  // Every byte is written by the inflating before it is read.
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[raw_size]);
+  const std::span<uint8_t> raw(buffer.get(), raw_size);
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   if (inflater == nullptr) return false;
   size_t got = 0;
