@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/graphics.h"
 
@@ -32,12 +33,15 @@ uint8_t MatchColour(PaletteEntry colour, uint8_t mode,
                     const std::array<PaletteEntry, 16>& commodore);
 
 // Maps all 256 entries of BmpPalette into ColourMap under App.ConversionMode,
-// against App.DisplayPalette, and puts the true-colour cache under the same
-// treatment and colours (emptying it only when either has changed).
+// against App.DisplayPalette, and sets true-colour matching up for the same
+// treatment and colours (anew only when either has changed).
 void BuildColourMap();
 // The Commodore colour of one true-colour pixel (6-bit units), under the
-// treatment and colours of the last BuildColourMap. Each distinct colour is
-// matched once; later pixels of that colour come from the cache.
+// treatment and colours of the last BuildColourMap: the 16 distances are
+// summed side by side from a table per channel, with no cache to fill.
 uint8_t MatchTrueColour(PaletteEntry colour);
+// MatchTrueColour of each pixel of a row of 8-bit blue, green and red, as
+// far as both the row and `colours` reach, taking the top 6 bits of each.
+void MatchTrueColourRow(std::span<const uint8_t> bgr, std::span<uint8_t> colours);
 
 }  // namespace mirvolt

@@ -1,6 +1,7 @@
 #include "picture/original_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "state/app_state.h"
@@ -91,12 +92,26 @@ std::vector<uint8_t> PanelColourNumbers(const PixelBuffer& pixels) {
   const size_t width = PanelRowPixels(pixels);
   const bool plain = PlainTrueColour();
   const int rows = std::min(pixels.rows, PanelRows);
+  std::array<uint8_t, PanelPlaneWidth> matched{};
   for (int r = 0; r < rows; ++r) {
     const int row = PictureOrigin.bottom - r - PanelFirstRow;
     if (row < 0 || row >= PanelRows) continue;
     PlanePen pen{plane.data() + static_cast<size_t>(row * PanelPlaneWidth), PictureOrigin.left,
                  App.ConversionMode == ModeBlackWhite ? 1 : 2, plain};
-    WalkPanelRow(pixels.Row(r), width, BmpInfo.bitsPerPixel, pen);
+    const std::span<const uint8_t> bytes = pixels.Row(r);
+    if (plain) {
+      // The pixels the panel has room for matched as one row, then placed
+      // as the walk places them.
+      const size_t room =
+          pen.x >= PanelClipX ? 0
+                              : static_cast<size_t>((PanelClipX - pen.x + pen.step - 1) / pen.step);
+      const size_t count = std::min({width, room, bytes.size() / 3, matched.size()});
+      MatchTrueColourRow(bytes, std::span<uint8_t>(matched.data(), count));
+      for (size_t px = 0; px < count; ++px) pen.Put(matched[px]);
+      for (size_t px = count; px < width && pen.Room(); ++px) pen.Deep(bytes, px);
+      continue;
+    }
+    WalkPanelRow(bytes, width, BmpInfo.bitsPerPixel, pen);
   }
   return plane;
 }

@@ -6,7 +6,12 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mirvolt {
 
@@ -157,6 +162,95 @@ uint32_t BigEndian32(const uint8_t* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
+// The Paeth filter undone: each byte plus whichever of its left, upper and
+// upper-left neighbours lies nearest to left + upper - upper-left, the
+// first of them in that order on a tie.
+#if defined(__SSE2__)
+// A pixel at a time, its three channels side by side in 16-bit lanes;
+// whichever neighbour wins is chosen by masks rather than branches. Each
+// pixel depends on the one before, so two rows are undone side by side
+// where they can be, the lower a pixel behind, taking its upper neighbours
+// straight from the upper row's results.
+struct PaethRow {
+  uint8_t* row;
+  __m128i left = _mm_setzero_si128();
+  __m128i upper_left = _mm_setzero_si128();
+
+  // The pixel at byte `i` of `bytes`, widened; read as 4 bytes where the
+  // row goes on after it (the fourth lane is never stored), so that the
+  // read is one load straight into a register.
+  static __m128i Load(const uint8_t* bytes, size_t i, size_t stride) {
+    uint32_t value = 0;
+    if (i + 4 <= stride) {
+      std::memcpy(&value, bytes + i, 4);
+    } else {
+      value = bytes[i] | uint32_t{bytes[i + 1]} << 8 | uint32_t{bytes[i + 2]} << 16;
+    }
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(value)), _mm_setzero_si128());
+  }
+  static __m128i Magnitude(__m128i v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+  }
+  static __m128i Choose(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+  }
+  // Undoes the pixel at byte `i` given its upper neighbour; its value.
+  __m128i Step(size_t i, size_t stride, __m128i upper) {
+    const __m128i to_left = _mm_sub_epi16(upper, upper_left);  // the predictor's distance from left
+    const __m128i to_upper = _mm_sub_epi16(left, upper_left);
+    const __m128i pa = Magnitude(to_left);
+    const __m128i pb = Magnitude(to_upper);
+    const __m128i pc = Magnitude(_mm_add_epi16(to_left, to_upper));
+    const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i predicted = Choose(_mm_cmpeq_epi16(least, pa), left,
+                                     Choose(_mm_cmpeq_epi16(least, pb), upper, upper_left));
+    const __m128i value = _mm_and_si128(_mm_add_epi16(Load(row, i, stride), predicted),
+                                        _mm_set1_epi16(0xFF));
+    const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
+    row[i] = static_cast<uint8_t>(bytes);
+    row[i + 1] = static_cast<uint8_t>(bytes >> 8);
+    row[i + 2] = static_cast<uint8_t>(bytes >> 16);
+    left = value;
+    upper_left = upper;
+    return value;
+  }
+};
+
+void UnfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
+  PaethRow paeth{row};
+  for (size_t i = 0; i + 3 <= stride; i += 3) paeth.Step(i, stride, PaethRow::Load(above, i, stride));
+}
+
+// Two Paeth rows one after the other, `lower` right under `upper`.
+void UnfilterPaethPair(uint8_t* upper, const uint8_t* above, uint8_t* lower, size_t stride) {
+  PaethRow first{upper}, second{lower};
+  __m128i previous = _mm_setzero_si128();
+  for (size_t i = 0; i + 3 <= stride; i += 3) {
+    const __m128i value = first.Step(i, stride, PaethRow::Load(above, i, stride));
+    if (i > 0) second.Step(i - 3, stride, previous);
+    previous = value;
+  }
+  if (stride >= 3) second.Step(stride - 3, stride, previous);
+}
+#else
+void UnfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
+  constexpr size_t Bpp = 3;
+  for (size_t i = 0; i < stride; ++i) {
+    const int a = i >= Bpp ? row[i - Bpp] : 0;
+    const int b = above[i];
+    const int c = i >= Bpp ? above[i - Bpp] : 0;
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    row[i] = static_cast<uint8_t>(row[i] + predicted);
+  }
+}
+
+void UnfilterPaethPair(uint8_t* upper, const uint8_t* above, uint8_t* lower, size_t stride) {
+  UnfilterPaeth(upper, above, stride);
+  UnfilterPaeth(lower, upper, stride);
+}
+#endif
+
 // Undoes the filter of one row of `stride` bytes, 3 bytes a pixel, against
 // the row above (all zero for the first).
 bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t stride) {
@@ -176,14 +270,7 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t stride) {
         row[i] = static_cast<uint8_t>(row[i] + (row[i - Bpp] + above[i]) / 2);
       return true;
     case 4:
-      for (size_t i = 0; i < stride; ++i) {
-        const int a = i >= Bpp ? row[i - Bpp] : 0;
-        const int b = above[i];
-        const int c = i >= Bpp ? above[i - Bpp] : 0;
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-        row[i] = static_cast<uint8_t>(row[i] + predicted);
-      }
+      UnfilterPaeth(row, above, stride);
       return true;
     default:
       return false;
@@ -230,7 +317,9 @@ bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, Bmp
   const size_t raw_size = (stride + 1) * height;
   if (raw_size > WholePictureLimit) return false;
 
-  std::vector<uint8_t> raw(raw_size);
+  // Every byte is written by the inflating before it is read.
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[raw_size]);
+  const std::span<uint8_t> raw(buffer.get(), raw_size);
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   if (inflater == nullptr) return false;
   size_t got = 0;
@@ -242,7 +331,13 @@ bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, Bmp
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* row = raw.data() + y * (stride + 1);
     const uint8_t* above = y == 0 ? zero.data() : row - stride;
-    if (!Unfilter(row[0], row + 1, above, stride)) return false;
+    uint8_t* next = row + stride + 1;
+    if (row[0] == 4 && y + 1 < height && next[0] == 4) {
+      UnfilterPaethPair(row + 1, above, next + 1, stride);
+      ++y;
+    } else if (!Unfilter(row[0], row + 1, above, stride)) {
+      return false;
+    }
   }
 
   SourceShape shape;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -136,11 +137,20 @@ int WholeFileGroup::Add(const std::string& path, std::span<const uint8_t> bytes,
 
 std::vector<int> WholeFileGroup::Commit() {
   std::vector<int> results(files_.size(), 0);
-  // Every file's writing-out is started first, so that the disk takes them
-  // together; each flush then mostly waits for what is under way. A flush of
-  // the whole file system (syncfs) would cost less on a quiet disk, but it
-  // waits for every other program's unwritten data as well.
-  for (const Pending& file : files_) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // Each file system the group writes to is flushed once, in one journal
+  // commit, instead of one commit a file; the flush of each file after it
+  // then finds it on the disk already and only reports what went wrong with
+  // that file. A flush of the whole file system also waits for other
+  // programs' unwritten data there, which on a busy disk can cost more than
+  // it saves; the group's files are still made durable, either way.
+  std::vector<dev_t> flushed;
+  for (const Pending& file : files_) {
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0) continue;
+    if (std::find(flushed.begin(), flushed.end(), status.st_dev) != flushed.end()) continue;
+    flushed.push_back(status.st_dev);
+    (void)::syncfs(file.fd);
+  }
   for (size_t i = 0; i < files_.size(); ++i)
     if (::fsync(files_[i].fd) != 0) results[i] = errno;
   for (size_t i = 0; i < files_.size(); ++i) {

@@ -249,10 +249,10 @@ TEST(OtherPictureKinds, AnRgbPngDecodesUnderEveryFilterAndADamagedChunkIsLibpngs
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) {
         const uint8_t* source = rgb.data() + 3 * (y * Width + x);
-        const PaletteEntry got = DecodedColour(pixels, x, y);
-        if ((got.red != source[0] >> 2 || got.green != source[1] >> 2 ||
-             got.blue != source[2] >> 2) &&
-            ++wrong <= 3)
+        // All 8 bits of each channel, blue first as the BMP form keeps
+        // them: an unfiltering slip in the low bits shows here too.
+        const auto got = pixels.Row(pixels.rows - 1 - y).subspan(3 * static_cast<size_t>(x), 3);
+        if ((got[2] != source[0] || got[1] != source[1] || got[0] != source[2]) && ++wrong <= 3)
           ADD_FAILURE() << "(" << x << ", " << y << ") differs";
       }
     CloseBmpPicture();
