@@ -82,21 +82,21 @@ class Measure {
     ciede2000_.emplace(palette_);
     keys_.assign(Slots, Empty);
     places_.resize(Slots);
-    // At most one colour a screen pixel; kept in place, so that references
-    // handed out stay valid.
-    values_.reserve(static_cast<size_t>(PanelPictureWidth * PanelPictureHeight));
+    // Kept in place, so that references handed out stay valid.
+    values_.reserve(Kept);
   }
 
   const Measured& Of(const Rgb8& colour) {
     const uint32_t key =
         static_cast<uint32_t>(colour.red) << 16 | static_cast<uint32_t>(colour.green) << 8 |
         colour.blue;
-    // Open addressing from a multiplicative hash; a full run of probes
-    // measures the colour without keeping it.
+    // Open addressing from a multiplicative hash; a full run of probes, or
+    // a full store, measures the colour without keeping it.
     uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);
     for (int probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (Slots - 1)) {
       if (keys_[slot] == key) return values_[places_[slot]];
       if (keys_[slot] == Empty) {
+        if (values_.size() == Kept) break;
         keys_[slot] = key;
         places_[slot] = static_cast<uint32_t>(values_.size());
         Fill(colour, values_.emplace_back());
@@ -108,7 +108,13 @@ class Measure {
   }
 
  private:
-  static constexpr int SlotBits = 17;
+  // The colours kept, and twice as many slots to find them by. A picture
+  // of more distinct colours than are kept (a photograph: nearly one a
+  // pixel) seldom shows one twice, so keeping them all would buy little
+  // for the memory it takes; the measure of a colour is the same kept or
+  // not.
+  static constexpr size_t Kept = 1u << 14;
+  static constexpr int SlotBits = 15;
   static constexpr uint32_t Slots = 1u << SlotBits;
   static constexpr uint32_t Empty = 0xFFFFFFFF;
   static constexpr int MaxProbes = 16;
@@ -532,7 +538,8 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
     const float s = grid.luma[g], r = shown_luma[g];
     moments[g] = {s, r, s * s, r * r, s * r};
   }
-  const auto local = Blur(moments, width, height, k);
+  auto local = Blur(moments, width, height, k);
+  moments = {};
   std::vector<std::array<float, 4>> fields(local.size());
   for (size_t q = 0; q < local.size(); ++q) {
     const float ms = local[q][0], mr = local[q][1];
@@ -542,6 +549,7 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
     fields[q] = {2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
                  2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
   }
+  local = {};
   return {Blur(fields, width, height, k)};
 }
 
@@ -560,14 +568,20 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   const auto count = static_cast<size_t>(width * height);
   using Vec3 = std::array<float, 3>;
 
-  std::vector<Vec3> shown(count), source(count);
-  for (size_t g = 0; g < count; ++g) {
-    const Linear& c = grid.palette[choices.colours[g][choices.codes[g]]];
-    shown[g] = {c.red, c.green, c.blue};
-    source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
+  // Each picture-sized field is let go as soon as it is done with, so that
+  // the next one can take its place.
+  std::vector<Vec3> blurred_source, difference;
+  {
+    std::vector<Vec3> picture(count);
+    for (size_t g = 0; g < count; ++g)
+      picture[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
+    blurred_source = Blur(picture, width, height, k);
+    for (size_t g = 0; g < count; ++g) {
+      const Linear& c = grid.palette[choices.colours[g][choices.codes[g]]];
+      picture[g] = {c.red, c.green, c.blue};
+    }
+    difference = Blur(picture, width, height, k);
   }
-  const std::vector<Vec3> blurred_source = Blur(source, width, height, k);
-  std::vector<Vec3> difference = Blur(shown, width, height, k);
   // metric = slope' slope: the squared OKLab distance of a linear change.
   std::vector<Matrix> metric(count);
   for (size_t g = 0; g < count; ++g) {
@@ -579,6 +593,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         metric[g][i][j] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
                                   slope[2][i] * slope[2][j]);
   }
+  blurred_source = {};
   // A row of the window, three floats a pixel.
   const auto run = static_cast<size_t>(3 * (2 * k.rx + 1));
   float kernel_square = 0;
