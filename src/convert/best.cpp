@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "convert/fli.h"
@@ -486,40 +487,48 @@ Kernel ViewingBlur(int span) {
   return k;
 }
 
-// `in` blurred by `k`, each of its `Channels` floats a pixel; beyond the
+// `field` blurred by `k`, each of its `Channels` floats a pixel; beyond the
 // edges counts as nothing. Each tap is added over the whole run of floats
-// it reaches at once, in the same order for every pixel.
+// it reaches at once, in the same order for every pixel. Blurred in place:
+// the rows blurred across are kept only as long as the blur down needs them
+// (2 ry + 1 of them), and a row is written back once no row still to be
+// blurred across reads it.
 template <size_t Channels>
-std::vector<std::array<float, Channels>> Blur(const std::vector<std::array<float, Channels>>& in,
+std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Channels>> field,
                                               int width, int height, const Kernel& k) {
   using Pixel = std::array<float, Channels>;
   static_assert(sizeof(Pixel) == Channels * sizeof(float));
-  std::vector<Pixel> across(in.size()), out(in.size());
   const auto row = static_cast<size_t>(width) * Channels;
-  const auto* from = reinterpret_cast<const float*>(in.data());
-  auto* middle = reinterpret_cast<float*>(across.data());
-  auto* to = reinterpret_cast<float*>(out.data());
+  const auto rows = static_cast<size_t>(2 * k.ry + 1);
+  std::vector<float> across(rows * row), line(row);
+  auto* data = reinterpret_cast<float*>(field.data());
+  auto across_row = [&](int y) {
+    return across.data() + static_cast<size_t>(y) % rows * row;
+  };
+  int ready = 0;  // the rows blurred across so far
   for (int y = 0; y < height; ++y) {
-    const float* source = from + static_cast<size_t>(y) * row;
-    float* target = middle + static_cast<size_t>(y) * row;
-    for (int d = -k.rx; d <= k.rx; ++d) {
-      const float tap = k.x[static_cast<size_t>(d + k.rx)];
-      // The pixels x whose neighbour x + d is in the row.
-      const auto first = static_cast<size_t>(std::max(0, -d)) * Channels;
-      const auto last = static_cast<size_t>(std::min(width, width - d)) * Channels;
-      const float* shifted = source + d * static_cast<int>(Channels);
-      for (size_t i = first; i < last; ++i) target[i] += tap * shifted[i];
+    for (; ready <= std::min(height - 1, y + k.ry); ++ready) {
+      const float* source = data + static_cast<size_t>(ready) * row;
+      float* target = across_row(ready);
+      std::fill(target, target + row, 0.0f);
+      for (int d = -k.rx; d <= k.rx; ++d) {
+        const float tap = k.x[static_cast<size_t>(d + k.rx)];
+        // The pixels x whose neighbour x + d is in the row.
+        const auto first = static_cast<size_t>(std::max(0, -d)) * Channels;
+        const auto last = static_cast<size_t>(std::min(width, width - d)) * Channels;
+        const float* shifted = source + d * static_cast<int>(Channels);
+        for (size_t i = first; i < last; ++i) target[i] += tap * shifted[i];
+      }
     }
-  }
-  for (int y = 0; y < height; ++y) {
-    float* target = to + static_cast<size_t>(y) * row;
+    std::fill(line.begin(), line.end(), 0.0f);
     for (int d = std::max(-k.ry, -y); d <= std::min(k.ry, height - 1 - y); ++d) {
       const float tap = k.y[static_cast<size_t>(d + k.ry)];
-      const float* source = middle + static_cast<size_t>(y + d) * row;
-      for (size_t i = 0; i < row; ++i) target[i] += tap * source[i];
+      const float* source = across_row(y + d);
+      for (size_t i = 0; i < row; ++i) line[i] += tap * source[i];
     }
+    std::copy(line.begin(), line.end(), data + static_cast<size_t>(y) * row);
   }
-  return out;
+  return field;
 }
 
 // How much the lightness structure (SSIM on luma, in windows of the viewing
@@ -538,8 +547,7 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
     const float s = grid.luma[g], r = shown_luma[g];
     moments[g] = {s, r, s * s, r * r, s * r};
   }
-  auto local = Blur(moments, width, height, k);
-  moments = {};
+  auto local = Blur(std::move(moments), width, height, k);
   std::vector<std::array<float, 4>> fields(local.size());
   for (size_t q = 0; q < local.size(); ++q) {
     const float ms = local[q][0], mr = local[q][1];
@@ -550,7 +558,7 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
                  2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
   }
   local = {};
-  return {Blur(fields, width, height, k)};
+  return {Blur(std::move(fields), width, height, k)};
 }
 
 // The longest row of the viewing blur's window, in floats: seven pixels
@@ -570,18 +578,14 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
 
   // Each picture-sized field is let go as soon as it is done with, so that
   // the next one can take its place.
-  std::vector<Vec3> blurred_source, difference;
-  {
-    std::vector<Vec3> picture(count);
-    for (size_t g = 0; g < count; ++g)
-      picture[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
-    blurred_source = Blur(picture, width, height, k);
-    for (size_t g = 0; g < count; ++g) {
-      const Linear& c = grid.palette[choices.colours[g][choices.codes[g]]];
-      picture[g] = {c.red, c.green, c.blue};
-    }
-    difference = Blur(picture, width, height, k);
+  std::vector<Vec3> blurred_source(count), difference(count);
+  for (size_t g = 0; g < count; ++g) {
+    const Linear& c = grid.palette[choices.colours[g][choices.codes[g]]];
+    difference[g] = {c.red, c.green, c.blue};
+    blurred_source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
   }
+  blurred_source = Blur(std::move(blurred_source), width, height, k);
+  difference = Blur(std::move(difference), width, height, k);
   // metric = slope' slope: the squared OKLab distance of a linear change.
   std::vector<Matrix> metric(count);
   for (size_t g = 0; g < count; ++g) {
