@@ -587,15 +587,19 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   blurred_source = Blur(std::move(blurred_source), width, height, k);
   difference = Blur(std::move(difference), width, height, k);
   // metric = slope' slope: the squared OKLab distance of a linear change.
-  std::vector<Matrix> metric(count);
+  // It is symmetric, so only its upper triangle is kept, row by row: xx,
+  // xy, xz, yy, yz, zz.
+  using Symmetric = std::array<float, 6>;
+  std::vector<Symmetric> metric(count);
   for (size_t g = 0; g < count; ++g) {
     for (size_t i = 0; i < 3; ++i) difference[g][i] -= blurred_source[g][i];
     const Vec3& b = blurred_source[g];
     const Matrix slope = OkLabSlope({b[0], b[1], b[2]});
+    size_t e = 0;
     for (size_t i = 0; i < 3; ++i)
-      for (size_t j = 0; j < 3; ++j)
-        metric[g][i][j] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
-                                  slope[2][i] * slope[2][j]);
+      for (size_t j = i; j < 3; ++j)
+        metric[g][e++] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
+                                 slope[2][i] * slope[2][j]);
   }
   blurred_source = {};
   // A row of the window, three floats a pixel.
@@ -603,10 +607,10 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   float kernel_square = 0;
   for (const float t : k.taps) kernel_square += t * t;
   const auto span = static_cast<float>(grid.span);
-  auto times = [](const Matrix& m, const Vec3& v) {
-    return Vec3{m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-                m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-                m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+  auto times = [](const Symmetric& m, const Vec3& v) {
+    return Vec3{m[0] * v[0] + m[1] * v[1] + m[2] * v[2],
+                m[1] * v[0] + m[3] * v[1] + m[4] * v[2],
+                m[2] * v[0] + m[4] * v[1] + m[5] * v[2]};
   };
   auto dot = [](const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
 
@@ -663,7 +667,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         const auto& colours = choices.colours[g];
         const uint8_t current = choices.codes[g];
         const Linear& now = grid.palette[colours[current]];
-        const Matrix& own = metric[g];
+        const Symmetric& own = metric[g];
         const std::array<float, 4>& ssim = slope.terms[g];
         const float ssim_linear =
             ssim[0] + grid.luma[g] * ssim[1] - grid.palette_luma[colours[current]] * ssim[2];
@@ -918,6 +922,7 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
   constexpr int CellWidth = 4;
   const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [](int m) { return 2 * m; });
   std::vector<size_t> order;  // the pixels cell by cell
+  order.reserve(static_cast<size_t>(CellCount) * MaxGroup);
   for (int row = 0; row < CellRows; ++row)
     for (int column = 0; column < CellColumns; ++column)
       for (int r = 0; r < CellHeight; ++r)
@@ -961,6 +966,8 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
     Offer(grid, cells[n], {picture.background, pick.colours[0], pick.colours[1], pick.colours[2]},
           choices);
   }
+  cells = {};
+  order = {};
   DitherIntoBitmap(grid, options, choices, picture.bitmap.data());
   return picture;
 }
