@@ -24,6 +24,12 @@ constexpr float Infinite = std::numeric_limits<float>::max();
 // cell of more is rare and keeps those nearest to most of its pixels.
 constexpr int MaxCandidates = 7;
 
+// Gives a vector's memory back (clearing it alone keeps its capacity).
+template <typename T>
+void Release(std::vector<T>& values) {
+  std::vector<T>().swap(values);
+}
+
 bool Grey(const std::array<uint8_t, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
 
 // The colours a treatment may use: all of them, the greys, or black and
@@ -263,7 +269,21 @@ struct Choices {
   std::vector<std::array<uint8_t, 4>> colours;
   std::vector<uint8_t> count;
   std::vector<uint8_t> codes;
+  // For dithering: the error of each code's colour, once the colours are
+  // chosen (see TakeErrors).
+  std::vector<std::array<float, 4>> errors;
 };
+
+// Each pixel's errors for the colours of its codes taken out of the grid,
+// which lets its errors for all 16 colours go: dithering needs no others,
+// and they are four times the size.
+void TakeErrors(Grid& grid, Choices& choices) {
+  choices.errors.resize(choices.colours.size());
+  for (size_t g = 0; g < choices.colours.size(); ++g)
+    for (size_t code = 0; code < 4; ++code)
+      choices.errors[g][code] = grid.Error(g, choices.colours[g][code]);
+  Release(grid.error);
+}
 
 // The code of the nearest of a pixel's colours; of equally near ones the
 // lowest code.
@@ -427,8 +447,8 @@ void OrderDither(const Grid& grid, Choices& choices) {
       int second = -1;
       for (int code = 0; code < count; ++code) {
         if (colours[static_cast<size_t>(code)] == colours[nearest]) continue;
-        if (second < 0 || grid.Error(g, colours[static_cast<size_t>(code)]) <
-                              grid.Error(g, colours[static_cast<size_t>(second)]))
+        if (second < 0 || choices.errors[g][static_cast<size_t>(code)] <
+                              choices.errors[g][static_cast<size_t>(second)])
           second = code;
       }
       if (second < 0) continue;
@@ -557,7 +577,7 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
     fields[q] = {2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
                  2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
   }
-  local = {};
+  Release(local);
   return {Blur(std::move(fields), width, height, k)};
 }
 
@@ -601,7 +621,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         metric[g][e++] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
                                  slope[2][i] * slope[2][j]);
   }
-  blurred_source = {};
+  Release(blurred_source);
   // A row of the window, three floats a pixel.
   const auto run = static_cast<size_t>(3 * (2 * k.rx + 1));
   float kernel_square = 0;
@@ -683,7 +703,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
               2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(own, step));
           const float d = grid.palette_luma[colour] - grid.palette_luma[colours[current]];
           const float ssim_change = d * ssim_linear - d * d * ssim[3];
-          const float change = grid.Error(g, colour) - grid.Error(g, colours[current]) +
+          const float change = choices.errors[g][static_cast<size_t>(code)] - choices.errors[g][current] +
                                span * (weight * blurred - structure * ssim_change);
           if (change < best) {
             best = change;
@@ -709,7 +729,8 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   }
 }
 
-void Dither(const Grid& grid, const BestOptions& options, Choices& choices) {
+void Dither(Grid& grid, const BestOptions& options, Choices& choices) {
+  TakeErrors(grid, choices);
   if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
   if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
 }
@@ -727,7 +748,7 @@ void Offer(const Grid& grid, const Group& group, const std::array<uint8_t, 4>& c
 
 // Dithers, then puts every multicolour pixel's code into `bitmap` (Koala's
 // or FLI's, 8,000 bytes from its start).
-void DitherIntoBitmap(const Grid& grid, const BestOptions& options, Choices& choices,
+void DitherIntoBitmap(Grid& grid, const BestOptions& options, Choices& choices,
                       uint8_t* bitmap) {
   Dither(grid, options, choices);
   for (int y = 0; y < PictureHeight; ++y)
@@ -920,7 +941,7 @@ BestOptions CurrentBestOptions() {
 
 MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions& options) {
   constexpr int CellWidth = 4;
-  const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [](int m) { return 2 * m; });
+  Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [](int m) { return 2 * m; });
   std::vector<size_t> order;  // the pixels cell by cell
   order.reserve(static_cast<size_t>(CellCount) * MaxGroup);
   for (int row = 0; row < CellRows; ++row)
@@ -966,8 +987,8 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
     Offer(grid, cells[n], {picture.background, pick.colours[0], pick.colours[1], pick.colours[2]},
           choices);
   }
-  cells = {};
-  order = {};
+  Release(cells);
+  Release(order);
   DitherIntoBitmap(grid, options, choices, picture.bitmap.data());
   return picture;
 }
@@ -977,7 +998,7 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
   constexpr int FirstColumn = FliBlackPixels / CellWidth;
   // The blank columns are read too: they show the background, which is
   // chosen with them in view.
-  const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [offset](int m) {
+  Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [offset](int m) {
     return FliReadX(m, offset) - PanelLeft;
   });
   std::vector<FliRow> rows;
@@ -1047,7 +1068,7 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
 CommodoreBitmap BestHires(const PanelPicture& panel, const BestOptions& options) {
   BestOptions black_white = options;
   black_white.mode = ModeBlackWhite;
-  const Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; });
+  Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; });
   Choices choices = EmptyChoices(grid);
   const std::array<uint8_t, 4> colours{Black, White, Black, Black};
   for (size_t g = 0; g < grid.source.size(); ++g) {
