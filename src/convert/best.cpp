@@ -1061,6 +1061,7 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
     if (blank(n))
       for (const FliRow& row : cell_rows(n))
         for (const size_t g : row.pixels) choices.colours[g] = {background, background, background, background};
+  Release(rows);
   DitherIntoBitmap(grid, options, choices, image.data() + fli::Bitmap);
   return image;
 }
