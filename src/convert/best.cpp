@@ -70,10 +70,10 @@ struct Seen {
   Lab lab;
 };
 
-// A colour as the treatment sees it and its differences from each allowed
-// colour of the palette.
+// A colour as the treatment sees it, in linear light, and its differences
+// from each allowed colour of the palette.
 struct Measured {
-  Seen seen;
+  Linear linear;
   std::array<float, Colours> distances{};
 };
 
@@ -115,12 +115,12 @@ class Measure {
   }
 
  private:
-  // The colours kept, and twice as many slots to find them by. A picture
-  // of more distinct colours than are kept (a photograph: nearly one a
-  // pixel) seldom shows one twice, so keeping them all would buy little
-  // for the memory it takes; the measure of a colour is the same kept or
-  // not.
-  static constexpr size_t Kept = 1u << 14;
+  // The colours kept, and the slots to find them by, three in four of
+  // them full at most. A picture of more distinct colours than are kept (a
+  // photograph: nearly one a pixel) seldom shows one twice, so keeping them
+  // all would buy little for the memory it takes; the measure of a colour
+  // is the same kept or not.
+  static constexpr size_t Kept = 24576;
   static constexpr int SlotBits = 15;
   static constexpr uint32_t Slots = 1u << SlotBits;
   static constexpr uint32_t Empty = 0xFFFFFFFF;
@@ -149,7 +149,8 @@ class Measure {
   }
 
   void Fill(const Rgb8& colour, Measured& measured) const {
-    measured.seen = See(colour);
+    const Seen seen = See(colour);
+    measured.linear = seen.linear;
     measured.distances.fill(Infinite);
     if (metric_ == PerceptualMetric::Ciede2000) {
       // CIEDE2000 to the colours nearest by plain CIELAB distance, which
@@ -161,7 +162,7 @@ class Measure {
       int count = 0;
       for (size_t c = 0; c < Colours; ++c) {
         if (!(allowed_ >> c & 1)) continue;
-        plain[c] = LabDistance(measured.seen.lab, palette_[c]);
+        plain[c] = LabDistance(seen.lab, palette_[c]);
         order[static_cast<size_t>(count++)] = static_cast<uint8_t>(c);
       }
       const int exact = std::min(count, ExactlyMeasured);
@@ -169,7 +170,7 @@ class Measure {
                         [&](uint8_t a, uint8_t b) { return plain[a] < plain[b]; });
       uint16_t nearest = 0;
       for (int i = 0; i < exact; ++i) nearest |= static_cast<uint16_t>(1u << order[static_cast<size_t>(i)]);
-      ciede2000_->Distances(measured.seen.lab, nearest, measured.distances);
+      ciede2000_->Distances(seen.lab, nearest, measured.distances);
       if (exact == count) return;
       const uint8_t farthest = order[static_cast<size_t>(exact - 1)];
       const float scale =
@@ -181,7 +182,7 @@ class Measure {
       return;
     }
     for (size_t c = 0; c < Colours; ++c)
-      if (allowed_ >> c & 1) measured.distances[c] = LabDistance(measured.seen.lab, palette_[c]);
+      if (allowed_ >> c & 1) measured.distances[c] = LabDistance(seen.lab, palette_[c]);
   }
 
   PerceptualMetric metric_;
@@ -247,9 +248,9 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
         const Rgb8 colour = ScreenColour(panel, options, sx, y);
         luma += Luma(colour);
         const Measured& measured = measure.Of(colour);
-        sum.red += measured.seen.linear.red;
-        sum.green += measured.seen.linear.green;
-        sum.blue += measured.seen.linear.blue;
+        sum.red += measured.linear.red;
+        sum.green += measured.linear.green;
+        sum.blue += measured.linear.blue;
         for (size_t c = 0; c < Colours; ++c)
           error[c] = measured.distances[c] == Infinite ? Infinite : error[c] + measured.distances[c];
       }
