@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "convert/fli.h"
@@ -22,6 +23,12 @@ constexpr float Infinite = std::numeric_limits<float>::max();
 // At most this many of a cell's nearest colours are searched through; a
 // cell of more is rare and keeps those nearest to most of its pixels.
 constexpr int MaxCandidates = 7;
+
+// Gives a vector's memory back (clearing it alone keeps its capacity).
+template <typename T>
+void Release(std::vector<T>& values) {
+  std::vector<T>().swap(values);
+}
 
 bool Grey(const std::array<uint8_t, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
 
@@ -63,10 +70,10 @@ struct Seen {
   Lab lab;
 };
 
-// A colour as the treatment sees it and its differences from each allowed
-// colour of the palette.
+// A colour as the treatment sees it, in linear light, and its differences
+// from each allowed colour of the palette.
 struct Measured {
-  Seen seen;
+  Linear linear;
   std::array<float, Colours> distances{};
 };
 
@@ -82,21 +89,21 @@ class Measure {
     ciede2000_.emplace(palette_);
     keys_.assign(Slots, Empty);
     places_.resize(Slots);
-    // At most one colour a screen pixel; kept in place, so that references
-    // handed out stay valid.
-    values_.reserve(static_cast<size_t>(PanelPictureWidth * PanelPictureHeight));
+    // Kept in place, so that references handed out stay valid.
+    values_.reserve(Kept);
   }
 
   const Measured& Of(const Rgb8& colour) {
     const uint32_t key =
         static_cast<uint32_t>(colour.red) << 16 | static_cast<uint32_t>(colour.green) << 8 |
         colour.blue;
-    // Open addressing from a multiplicative hash; a full run of probes
-    // measures the colour without keeping it.
+    // Open addressing from a multiplicative hash; a full run of probes, or
+    // a full store, measures the colour without keeping it.
     uint32_t slot = (key * 2654435761u) >> (32 - SlotBits);
     for (int probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (Slots - 1)) {
       if (keys_[slot] == key) return values_[places_[slot]];
       if (keys_[slot] == Empty) {
+        if (values_.size() == Kept) break;
         keys_[slot] = key;
         places_[slot] = static_cast<uint32_t>(values_.size());
         Fill(colour, values_.emplace_back());
@@ -108,7 +115,13 @@ class Measure {
   }
 
  private:
-  static constexpr int SlotBits = 17;
+  // The colours kept, and the slots to find them by, three in four of
+  // them full at most. A picture of more distinct colours than are kept (a
+  // photograph: nearly one a pixel) seldom shows one twice, so keeping them
+  // all would buy little for the memory it takes; the measure of a colour
+  // is the same kept or not.
+  static constexpr size_t Kept = 24576;
+  static constexpr int SlotBits = 15;
   static constexpr uint32_t Slots = 1u << SlotBits;
   static constexpr uint32_t Empty = 0xFFFFFFFF;
   static constexpr int MaxProbes = 16;
@@ -136,7 +149,8 @@ class Measure {
   }
 
   void Fill(const Rgb8& colour, Measured& measured) const {
-    measured.seen = See(colour);
+    const Seen seen = See(colour);
+    measured.linear = seen.linear;
     measured.distances.fill(Infinite);
     if (metric_ == PerceptualMetric::Ciede2000) {
       // CIEDE2000 to the colours nearest by plain CIELAB distance, which
@@ -148,7 +162,7 @@ class Measure {
       int count = 0;
       for (size_t c = 0; c < Colours; ++c) {
         if (!(allowed_ >> c & 1)) continue;
-        plain[c] = LabDistance(measured.seen.lab, palette_[c]);
+        plain[c] = LabDistance(seen.lab, palette_[c]);
         order[static_cast<size_t>(count++)] = static_cast<uint8_t>(c);
       }
       const int exact = std::min(count, ExactlyMeasured);
@@ -156,7 +170,7 @@ class Measure {
                         [&](uint8_t a, uint8_t b) { return plain[a] < plain[b]; });
       uint16_t nearest = 0;
       for (int i = 0; i < exact; ++i) nearest |= static_cast<uint16_t>(1u << order[static_cast<size_t>(i)]);
-      ciede2000_->Distances(measured.seen.lab, nearest, measured.distances);
+      ciede2000_->Distances(seen.lab, nearest, measured.distances);
       if (exact == count) return;
       const uint8_t farthest = order[static_cast<size_t>(exact - 1)];
       const float scale =
@@ -168,7 +182,7 @@ class Measure {
       return;
     }
     for (size_t c = 0; c < Colours; ++c)
-      if (allowed_ >> c & 1) measured.distances[c] = LabDistance(measured.seen.lab, palette_[c]);
+      if (allowed_ >> c & 1) measured.distances[c] = LabDistance(seen.lab, palette_[c]);
   }
 
   PerceptualMetric metric_;
@@ -234,9 +248,9 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
         const Rgb8 colour = ScreenColour(panel, options, sx, y);
         luma += Luma(colour);
         const Measured& measured = measure.Of(colour);
-        sum.red += measured.seen.linear.red;
-        sum.green += measured.seen.linear.green;
-        sum.blue += measured.seen.linear.blue;
+        sum.red += measured.linear.red;
+        sum.green += measured.linear.green;
+        sum.blue += measured.linear.blue;
         for (size_t c = 0; c < Colours; ++c)
           error[c] = measured.distances[c] == Infinite ? Infinite : error[c] + measured.distances[c];
       }
@@ -256,7 +270,21 @@ struct Choices {
   std::vector<std::array<uint8_t, 4>> colours;
   std::vector<uint8_t> count;
   std::vector<uint8_t> codes;
+  // For dithering: the error of each code's colour, once the colours are
+  // chosen (see TakeErrors).
+  std::vector<std::array<float, 4>> errors;
 };
+
+// Each pixel's errors for the colours of its codes taken out of the grid,
+// which lets its errors for all 16 colours go: dithering needs no others,
+// and they are four times the size.
+void TakeErrors(Grid& grid, Choices& choices) {
+  choices.errors.resize(choices.colours.size());
+  for (size_t g = 0; g < choices.colours.size(); ++g)
+    for (size_t code = 0; code < 4; ++code)
+      choices.errors[g][code] = grid.Error(g, choices.colours[g][code]);
+  Release(grid.error);
+}
 
 // The code of the nearest of a pixel's colours; of equally near ones the
 // lowest code.
@@ -420,8 +448,8 @@ void OrderDither(const Grid& grid, Choices& choices) {
       int second = -1;
       for (int code = 0; code < count; ++code) {
         if (colours[static_cast<size_t>(code)] == colours[nearest]) continue;
-        if (second < 0 || grid.Error(g, colours[static_cast<size_t>(code)]) <
-                              grid.Error(g, colours[static_cast<size_t>(second)]))
+        if (second < 0 || choices.errors[g][static_cast<size_t>(code)] <
+                              choices.errors[g][static_cast<size_t>(second)])
           second = code;
       }
       if (second < 0) continue;
@@ -480,40 +508,48 @@ Kernel ViewingBlur(int span) {
   return k;
 }
 
-// `in` blurred by `k`, each of its `Channels` floats a pixel; beyond the
+// `field` blurred by `k`, each of its `Channels` floats a pixel; beyond the
 // edges counts as nothing. Each tap is added over the whole run of floats
-// it reaches at once, in the same order for every pixel.
+// it reaches at once, in the same order for every pixel. Blurred in place:
+// the rows blurred across are kept only as long as the blur down needs them
+// (2 ry + 1 of them), and a row is written back once no row still to be
+// blurred across reads it.
 template <size_t Channels>
-std::vector<std::array<float, Channels>> Blur(const std::vector<std::array<float, Channels>>& in,
+std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Channels>> field,
                                               int width, int height, const Kernel& k) {
   using Pixel = std::array<float, Channels>;
   static_assert(sizeof(Pixel) == Channels * sizeof(float));
-  std::vector<Pixel> across(in.size()), out(in.size());
   const auto row = static_cast<size_t>(width) * Channels;
-  const auto* from = reinterpret_cast<const float*>(in.data());
-  auto* middle = reinterpret_cast<float*>(across.data());
-  auto* to = reinterpret_cast<float*>(out.data());
+  const auto rows = static_cast<size_t>(2 * k.ry + 1);
+  std::vector<float> across(rows * row), line(row);
+  auto* data = reinterpret_cast<float*>(field.data());
+  auto across_row = [&](int y) {
+    return across.data() + static_cast<size_t>(y) % rows * row;
+  };
+  int ready = 0;  // the rows blurred across so far
   for (int y = 0; y < height; ++y) {
-    const float* source = from + static_cast<size_t>(y) * row;
-    float* target = middle + static_cast<size_t>(y) * row;
-    for (int d = -k.rx; d <= k.rx; ++d) {
-      const float tap = k.x[static_cast<size_t>(d + k.rx)];
-      // The pixels x whose neighbour x + d is in the row.
-      const auto first = static_cast<size_t>(std::max(0, -d)) * Channels;
-      const auto last = static_cast<size_t>(std::min(width, width - d)) * Channels;
-      const float* shifted = source + d * static_cast<int>(Channels);
-      for (size_t i = first; i < last; ++i) target[i] += tap * shifted[i];
+    for (; ready <= std::min(height - 1, y + k.ry); ++ready) {
+      const float* source = data + static_cast<size_t>(ready) * row;
+      float* target = across_row(ready);
+      std::fill(target, target + row, 0.0f);
+      for (int d = -k.rx; d <= k.rx; ++d) {
+        const float tap = k.x[static_cast<size_t>(d + k.rx)];
+        // The pixels x whose neighbour x + d is in the row.
+        const auto first = static_cast<size_t>(std::max(0, -d)) * Channels;
+        const auto last = static_cast<size_t>(std::min(width, width - d)) * Channels;
+        const float* shifted = source + d * static_cast<int>(Channels);
+        for (size_t i = first; i < last; ++i) target[i] += tap * shifted[i];
+      }
     }
-  }
-  for (int y = 0; y < height; ++y) {
-    float* target = to + static_cast<size_t>(y) * row;
+    std::fill(line.begin(), line.end(), 0.0f);
     for (int d = std::max(-k.ry, -y); d <= std::min(k.ry, height - 1 - y); ++d) {
       const float tap = k.y[static_cast<size_t>(d + k.ry)];
-      const float* source = middle + static_cast<size_t>(y + d) * row;
-      for (size_t i = 0; i < row; ++i) target[i] += tap * source[i];
+      const float* source = across_row(y + d);
+      for (size_t i = 0; i < row; ++i) line[i] += tap * source[i];
     }
+    std::copy(line.begin(), line.end(), data + static_cast<size_t>(y) * row);
   }
-  return out;
+  return field;
 }
 
 // How much the lightness structure (SSIM on luma, in windows of the viewing
@@ -532,7 +568,7 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
     const float s = grid.luma[g], r = shown_luma[g];
     moments[g] = {s, r, s * s, r * r, s * r};
   }
-  const auto local = Blur(moments, width, height, k);
+  auto local = Blur(std::move(moments), width, height, k);
   std::vector<std::array<float, 4>> fields(local.size());
   for (size_t q = 0; q < local.size(); ++q) {
     const float ms = local[q][0], mr = local[q][1];
@@ -542,7 +578,8 @@ StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
     fields[q] = {2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
                  2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
   }
-  return {Blur(fields, width, height, k)};
+  Release(local);
+  return {Blur(std::move(fields), width, height, k)};
 }
 
 // The longest row of the viewing blur's window, in floats: seven pixels
@@ -560,34 +597,41 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   const auto count = static_cast<size_t>(width * height);
   using Vec3 = std::array<float, 3>;
 
-  std::vector<Vec3> shown(count), source(count);
+  // Each picture-sized field is let go as soon as it is done with, so that
+  // the next one can take its place.
+  std::vector<Vec3> blurred_source(count), difference(count);
   for (size_t g = 0; g < count; ++g) {
     const Linear& c = grid.palette[choices.colours[g][choices.codes[g]]];
-    shown[g] = {c.red, c.green, c.blue};
-    source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
+    difference[g] = {c.red, c.green, c.blue};
+    blurred_source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
   }
-  const std::vector<Vec3> blurred_source = Blur(source, width, height, k);
-  std::vector<Vec3> difference = Blur(shown, width, height, k);
+  blurred_source = Blur(std::move(blurred_source), width, height, k);
+  difference = Blur(std::move(difference), width, height, k);
   // metric = slope' slope: the squared OKLab distance of a linear change.
-  std::vector<Matrix> metric(count);
+  // It is symmetric, so only its upper triangle is kept, row by row: xx,
+  // xy, xz, yy, yz, zz.
+  using Symmetric = std::array<float, 6>;
+  std::vector<Symmetric> metric(count);
   for (size_t g = 0; g < count; ++g) {
     for (size_t i = 0; i < 3; ++i) difference[g][i] -= blurred_source[g][i];
     const Vec3& b = blurred_source[g];
     const Matrix slope = OkLabSlope({b[0], b[1], b[2]});
+    size_t e = 0;
     for (size_t i = 0; i < 3; ++i)
-      for (size_t j = 0; j < 3; ++j)
-        metric[g][i][j] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
-                                  slope[2][i] * slope[2][j]);
+      for (size_t j = i; j < 3; ++j)
+        metric[g][e++] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
+                                 slope[2][i] * slope[2][j]);
   }
+  Release(blurred_source);
   // A row of the window, three floats a pixel.
   const auto run = static_cast<size_t>(3 * (2 * k.rx + 1));
   float kernel_square = 0;
   for (const float t : k.taps) kernel_square += t * t;
   const auto span = static_cast<float>(grid.span);
-  auto times = [](const Matrix& m, const Vec3& v) {
-    return Vec3{m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-                m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-                m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+  auto times = [](const Symmetric& m, const Vec3& v) {
+    return Vec3{m[0] * v[0] + m[1] * v[1] + m[2] * v[2],
+                m[1] * v[0] + m[3] * v[1] + m[4] * v[2],
+                m[2] * v[0] + m[4] * v[1] + m[5] * v[2]};
   };
   auto dot = [](const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
 
@@ -644,7 +688,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         const auto& colours = choices.colours[g];
         const uint8_t current = choices.codes[g];
         const Linear& now = grid.palette[colours[current]];
-        const Matrix& own = metric[g];
+        const Symmetric& own = metric[g];
         const std::array<float, 4>& ssim = slope.terms[g];
         const float ssim_linear =
             ssim[0] + grid.luma[g] * ssim[1] - grid.palette_luma[colours[current]] * ssim[2];
@@ -660,7 +704,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
               2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(own, step));
           const float d = grid.palette_luma[colour] - grid.palette_luma[colours[current]];
           const float ssim_change = d * ssim_linear - d * d * ssim[3];
-          const float change = grid.Error(g, colour) - grid.Error(g, colours[current]) +
+          const float change = choices.errors[g][static_cast<size_t>(code)] - choices.errors[g][current] +
                                span * (weight * blurred - structure * ssim_change);
           if (change < best) {
             best = change;
@@ -686,7 +730,8 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   }
 }
 
-void Dither(const Grid& grid, const BestOptions& options, Choices& choices) {
+void Dither(Grid& grid, const BestOptions& options, Choices& choices) {
+  TakeErrors(grid, choices);
   if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
   if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
 }
@@ -704,7 +749,7 @@ void Offer(const Grid& grid, const Group& group, const std::array<uint8_t, 4>& c
 
 // Dithers, then puts every multicolour pixel's code into `bitmap` (Koala's
 // or FLI's, 8,000 bytes from its start).
-void DitherIntoBitmap(const Grid& grid, const BestOptions& options, Choices& choices,
+void DitherIntoBitmap(Grid& grid, const BestOptions& options, Choices& choices,
                       uint8_t* bitmap) {
   Dither(grid, options, choices);
   for (int y = 0; y < PictureHeight; ++y)
@@ -897,8 +942,9 @@ BestOptions CurrentBestOptions() {
 
 MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions& options) {
   constexpr int CellWidth = 4;
-  const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [](int m) { return 2 * m; });
+  Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [](int m) { return 2 * m; });
   std::vector<size_t> order;  // the pixels cell by cell
+  order.reserve(static_cast<size_t>(CellCount) * MaxGroup);
   for (int row = 0; row < CellRows; ++row)
     for (int column = 0; column < CellColumns; ++column)
       for (int r = 0; r < CellHeight; ++r)
@@ -942,6 +988,8 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
     Offer(grid, cells[n], {picture.background, pick.colours[0], pick.colours[1], pick.colours[2]},
           choices);
   }
+  Release(cells);
+  Release(order);
   DitherIntoBitmap(grid, options, choices, picture.bitmap.data());
   return picture;
 }
@@ -951,7 +999,7 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
   constexpr int FirstColumn = FliBlackPixels / CellWidth;
   // The blank columns are read too: they show the background, which is
   // chosen with them in view.
-  const Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [offset](int m) {
+  Grid grid = MakeGrid(panel, options, MulticolourWidth, 0, [offset](int m) {
     return FliReadX(m, offset) - PanelLeft;
   });
   std::vector<FliRow> rows;
@@ -1014,6 +1062,7 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
     if (blank(n))
       for (const FliRow& row : cell_rows(n))
         for (const size_t g : row.pixels) choices.colours[g] = {background, background, background, background};
+  Release(rows);
   DitherIntoBitmap(grid, options, choices, image.data() + fli::Bitmap);
   return image;
 }
@@ -1021,7 +1070,7 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
 CommodoreBitmap BestHires(const PanelPicture& panel, const BestOptions& options) {
   BestOptions black_white = options;
   black_white.mode = ModeBlackWhite;
-  const Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; });
+  Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; });
   Choices choices = EmptyChoices(grid);
   const std::array<uint8_t, 4> colours{Black, White, Black, Black};
   for (size_t g = 0; g < grid.source.size(); ++g) {
