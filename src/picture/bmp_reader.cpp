@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "state/app_state.h"
 #include "platform/files.h"
+#include "state/app_state.h"
 
 namespace mirvolt {
 
@@ -146,7 +146,6 @@ uint8_t ChannelValue8(uint32_t pixel, const Channel& channel) {
   }
   return static_cast<uint8_t>(eight_bit);
 }
-
 
 void ClearPictureState() {
   Picture.file.Close();
@@ -442,16 +441,28 @@ BmpResult ReadBmpPixelData(PixelBuffer& pixels) {
   if (!Picture.open) return Refusal("BMP: no picture is open");
   const int64_t kept = std::min<int64_t>(Picture.rows_total, BmpKeptRows);
   const int64_t kept_bytes = kept * Picture.row_stride;
-  pixels.bytes.assign(std::max<size_t>(static_cast<size_t>(kept_bytes), PixelBufferMinimumSize), 0);
+  const size_t buffer_size =
+      std::max<size_t>(static_cast<size_t>(kept_bytes), PixelBufferMinimumSize);
   pixels.row_stride = Picture.row_stride;
   pixels.rows = static_cast<int>(kept);
-  if (BmpInfo.compression == BmpRle8 || BmpInfo.compression == BmpRle4) {
-    return DecodeRunLength(pixels);
-  }
   // The lowest rows come first in a bottom-up file and last in a top-down
   // one; a top-down block is turned over so that the lowest row leads.
   const int64_t first_row = Picture.top_down ? Picture.rows_total - kept : 0;
   const int64_t first_byte = Picture.data_offset + first_row * Picture.row_stride;
+  const bool run_length = BmpInfo.compression == BmpRle8 || BmpInfo.compression == BmpRle4;
+  if (!Picture.from_file && !Picture.top_down && !run_length) {
+    // A bottom-up picture in memory: its rows taken as they lie, zeros
+    // after whatever a short file lacks.
+    const int64_t present = std::clamp<int64_t>(Picture.size - first_byte, 0, kept_bytes);
+    const auto rows = Picture.bytes.subspan(static_cast<size_t>(present > 0 ? first_byte : 0),
+                                            static_cast<size_t>(present));
+    pixels.bytes.reserve(buffer_size);
+    pixels.bytes.assign(rows.begin(), rows.end());
+    pixels.bytes.resize(buffer_size, 0);
+    return {};
+  }
+  pixels.bytes.assign(buffer_size, 0);
+  if (run_length) return DecodeRunLength(pixels);
   BmpResult failure;
   if (!Picture.top_down) {
     const auto block = std::span(pixels.bytes).first(static_cast<size_t>(kept_bytes));

@@ -21,13 +21,15 @@ void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// The headers and colour table of an uncompressed bottom-up BMP; the pixel
-// rows follow at the returned size.
-std::vector<uint8_t> BmpHeaders(int64_t width, int64_t height, int bits,
-                                const std::vector<Rgb8>& palette, int64_t data_size) {
-  const size_t table = bits == 8 ? 4 * palette.size() : 0;
-  const size_t offset = static_cast<size_t>(BmpHeadersSize) + table;
-  std::vector<uint8_t> out(offset + static_cast<size_t>(data_size), 0);
+size_t BmpDataOffset(int bits, const std::vector<Rgb8>& palette) {
+  return static_cast<size_t>(BmpHeadersSize) + (bits == 8 ? 4 * palette.size() : 0);
+}
+
+// The headers and colour table of an uncompressed bottom-up BMP, written
+// over the zeroed front of `out`, whose pixel rows follow them.
+void PutBmpHeaders(std::vector<uint8_t>& out, int64_t width, int64_t height, int bits,
+                   const std::vector<Rgb8>& palette, int64_t data_size) {
+  const size_t offset = BmpDataOffset(bits, palette);
   out[0] = 'B';
   out[1] = 'M';
   Put32(out, 2, static_cast<uint32_t>(out.size()));
@@ -46,6 +48,13 @@ std::vector<uint8_t> BmpHeaders(int64_t width, int64_t height, int bits,
       out[static_cast<size_t>(BmpHeadersSize) + 4 * i + 2] = palette[i].red;
     }
   }
+}
+
+// A zeroed BMP of `data_size` bytes of pixel rows, its headers in place.
+std::vector<uint8_t> BmpHeaders(int64_t width, int64_t height, int bits,
+                                const std::vector<Rgb8>& palette, int64_t data_size) {
+  std::vector<uint8_t> out(BmpDataOffset(bits, palette) + static_cast<size_t>(data_size), 0);
+  PutBmpHeaders(out, width, height, bits, palette, data_size);
   return out;
 }
 
@@ -172,7 +181,10 @@ BmpResult PictureBuilder::Start(const std::string& format, SourceShape shape) {
     out_height_ = seen_height;
     kept_rows_ = std::min<int64_t>(seen_height, BmpKeptRows);
     stride_ = BmpRowStride(seen_width, shape_.paletted ? 8 : 24);
-    rows_.assign(static_cast<size_t>(kept_rows_ * stride_), 0);
+    // The rows are placed straight into the BMP that Finish hands over,
+    // behind room for its headers.
+    rows_offset_ = BmpDataOffset(shape_.paletted ? 8 : 24, shape_.palette);
+    rows_.assign(rows_offset_ + static_cast<size_t>(kept_rows_ * stride_), 0);
     return {};
   }
   const FittedSize fitted =
@@ -265,7 +277,7 @@ void PictureBuilder::Put(int64_t x, int64_t y, const uint8_t* pixel) {
   if (!request_.fit) {
     const int64_t row = out_height_ - 1 - sy;  // 0 is the lowest
     if (row >= kept_rows_) return;
-    uint8_t* out = rows_.data() + row * stride_;
+    uint8_t* out = rows_.data() + rows_offset_ + row * stride_;
     if (shape_.paletted) {
       out[sx] = *pixel;
     } else {
@@ -310,16 +322,17 @@ void PictureBuilder::Pixels(int64_t y, std::span<const uint8_t> pixels, int64_t 
     // would place it pixel by pixel.
     const int64_t row = out_height_ - 1 - y;
     if (row >= kept_rows_) return;
-    uint8_t* out = rows_.data() + row * stride_;
+    uint8_t* out = rows_.data() + rows_offset_ + row * stride_;
     const int64_t n = std::min(count, shape_.width);
     if (shape_.paletted) {
       std::memcpy(out, pixels.data(), static_cast<size_t>(n));
       return;
     }
-    for (int64_t x = 0; x < n; ++x) {
-      out[3 * x] = pixels[static_cast<size_t>(3 * x + 2)];
-      out[3 * x + 1] = pixels[static_cast<size_t>(3 * x + 1)];
-      out[3 * x + 2] = pixels[static_cast<size_t>(3 * x)];
+    const uint8_t* in = pixels.data();
+    for (const uint8_t* end = in + 3 * n; in != end; in += 3, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
     }
     return;
   }
@@ -333,9 +346,10 @@ BuiltPicture PictureBuilder::Finish() {
   built.bottom = PanelBottom;
   if (!started_) return built;
   if (!request_.fit) {
-    built.bmp = BmpHeaders(out_width_, kept_rows_, shape_.paletted ? 8 : 24, shape_.palette,
-                           std::ssize(rows_));
-    std::copy(rows_.begin(), rows_.end(), built.bmp.end() - std::ssize(rows_));
+    PutBmpHeaders(rows_, out_width_, kept_rows_, shape_.paletted ? 8 : 24, shape_.palette,
+                  kept_rows_ * stride_);
+    built.bmp = std::move(rows_);
+    rows_.clear();
     return built;
   }
   const int bits = keep_indices_ ? 8 : 24;

@@ -140,6 +140,7 @@ class PictureBuilder {
   // Kept unscaled: the lowest rows, lowest first, as a BMP stores them.
   int64_t kept_rows_ = 0;
   int64_t stride_ = 0;
+  size_t rows_offset_ = 0;  // where the rows start in `rows_`, after the headers
   std::vector<uint8_t> rows_;
   // Fitted: sums of weighted colours per output pixel, or, when both axes
   // only grow a paletted picture, the index each output pixel takes.
