@@ -16,7 +16,11 @@ std::array<float, 256> MakeDecoding() {
   }
   return table;
 }
-const std::array<float, 256> Decoding = MakeDecoding();
+// Made on first use rather than at start-up, which most runs never need.
+const std::array<float, 256>& Decoding() {
+  static const std::array<float, 256> table = MakeDecoding();
+  return table;
+}
 
 // Linear sRGB to the cone responses OKLab starts from, and those (after a
 // cube root) to L, a, b.
@@ -36,7 +40,7 @@ std::array<float, 3> Lms(const Linear& c) {
 
 }  // namespace
 
-float LinearFromSrgb(uint8_t value) { return Decoding[value]; }
+float LinearFromSrgb(uint8_t value) { return Decoding()[value]; }
 
 uint8_t SrgbFromLinear(float value) {
   const double v = std::clamp(static_cast<double>(value), 0.0, 1.0);
@@ -45,7 +49,8 @@ uint8_t SrgbFromLinear(float value) {
 }
 
 Linear LinearFromRgb(uint8_t red, uint8_t green, uint8_t blue) {
-  return {Decoding[red], Decoding[green], Decoding[blue]};
+  const std::array<float, 256>& decoding = Decoding();
+  return {decoding[red], decoding[green], decoding[blue]};
 }
 
 Lab OkLabFromLinear(const Linear& colour) {
@@ -86,11 +91,11 @@ double CieF(double t) {
 }  // namespace
 
 Lab CieLabFromLinear(const Linear& colour) {
-  const double x = (0.4124564 * colour.red + 0.3575761 * colour.green + 0.1804375 * colour.blue) /
-                   0.95047;
+  const double x =
+      (0.4124564 * colour.red + 0.3575761 * colour.green + 0.1804375 * colour.blue) / 0.95047;
   const double y = CieY(colour);
-  const double z = (0.0193339 * colour.red + 0.1191920 * colour.green + 0.9503041 * colour.blue) /
-                   1.08883;
+  const double z =
+      (0.0193339 * colour.red + 0.1191920 * colour.green + 0.9503041 * colour.blue) / 1.08883;
   return {static_cast<float>(116 * CieF(y) - 16), static_cast<float>(500 * (CieF(x) - CieF(y))),
           static_cast<float>(200 * (CieF(y) - CieF(z)))};
 }
@@ -229,8 +234,8 @@ float Ciede2000(const Lab& x, const Lab& y) {
     else
       h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
   }
-  const double t = 1 - 0.17 * std::cos(radians(h_mean - 30)) + 0.24 * std::cos(radians(2 * h_mean)) +
-                   0.32 * std::cos(radians(3 * h_mean + 6)) -
+  const double t = 1 - 0.17 * std::cos(radians(h_mean - 30)) +
+                   0.24 * std::cos(radians(2 * h_mean)) + 0.32 * std::cos(radians(3 * h_mean + 6)) -
                    0.20 * std::cos(radians(4 * h_mean - 63));
   const double d_theta = 30 * std::exp(-((h_mean - 275) / 25) * ((h_mean - 275) / 25));
   const double cp_mean7 = std::pow(cp_mean, 7);

@@ -204,8 +204,8 @@ struct PaethRow {
     const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
     const __m128i predicted = Choose(_mm_cmpeq_epi16(least, pa), left,
                                      Choose(_mm_cmpeq_epi16(least, pb), upper, upper_left));
-    const __m128i value = _mm_and_si128(_mm_add_epi16(Load(row, i, stride), predicted),
-                                        _mm_set1_epi16(0xFF));
+    const __m128i value =
+        _mm_and_si128(_mm_add_epi16(Load(row, i, stride), predicted), _mm_set1_epi16(0xFF));
     const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
     row[i] = static_cast<uint8_t>(bytes);
     row[i + 1] = static_cast<uint8_t>(bytes >> 8);
@@ -218,7 +218,8 @@ struct PaethRow {
 
 void UnfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
   PaethRow paeth{row};
-  for (size_t i = 0; i + 3 <= stride; i += 3) paeth.Step(i, stride, PaethRow::Load(above, i, stride));
+  for (size_t i = 0; i + 3 <= stride; i += 3)
+    paeth.Step(i, stride, PaethRow::Load(above, i, stride));
 }
 
 // Two Paeth rows one after the other, `lower` right under `upper`.
@@ -320,12 +321,20 @@ bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, Bmp
   // Every byte is written by the inflating before it is read.
   const std::unique_ptr<uint8_t[]> buffer(new uint8_t[raw_size]);
   const std::span<uint8_t> raw(buffer.get(), raw_size);
-  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  // One decompressor a thread, kept from picture to picture: it holds no
+  // state between calls, and making one zeroes its tables.
+  struct FreeInflater {
+    void operator()(libdeflate_decompressor* inflater) const {
+      libdeflate_free_decompressor(inflater);
+    }
+  };
+  thread_local const std::unique_ptr<libdeflate_decompressor, FreeInflater> kept_inflater(
+      libdeflate_alloc_decompressor());
+  libdeflate_decompressor* const inflater = kept_inflater.get();
   if (inflater == nullptr) return false;
   size_t got = 0;
   const libdeflate_result inflated = libdeflate_zlib_decompress(
       inflater, compressed.data(), compressed.size(), raw.data(), raw.size(), &got);
-  libdeflate_free_decompressor(inflater);
   if (inflated != LIBDEFLATE_SUCCESS || got != raw_size) return false;
   std::vector<uint8_t> zero(stride, 0);
   for (uint32_t y = 0; y < height; ++y) {
