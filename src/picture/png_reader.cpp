@@ -284,7 +284,11 @@ bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, Bmp
   if (file.size() < 8 + 25 || !LooksLikePng(file)) return false;
   size_t at = 8;
   uint32_t width = 0, height = 0;
-  std::vector<uint8_t> compressed;
+  // The compressed data: the one IDAT chunk's own bytes where there is only
+  // one, else the chunks' joined.
+  std::span<const uint8_t> compressed;
+  std::vector<uint8_t> joined;
+  size_t data_chunks = 0;
   bool header = false, ended = false;
   while (!ended) {
     if (file.size() - at < 12) return false;
@@ -304,7 +308,18 @@ bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, Bmp
         return false;
       header = true;
     } else if (name == "IDAT") {
-      compressed.insert(compressed.end(), data, data + length);
+      if (++data_chunks == 1) {
+        compressed = std::span(data, length);
+      } else {
+        if (data_chunks == 2) {
+          // Room for all the data the rest of the file can hold, so that
+          // joining copies each chunk once.
+          joined.reserve(compressed.size() + (file.size() - at));
+          joined.assign(compressed.begin(), compressed.end());
+        }
+        joined.insert(joined.end(), data, data + length);
+        compressed = joined;
+      }
     } else if (name == "IEND") {
       ended = true;
     } else if (name == "tRNS" || name == "PLTE" || (type[0] & 0x20) == 0) {
@@ -359,12 +374,14 @@ bool DecodeCommonPng(std::span<const uint8_t> file, PictureBuilder& builder, Bmp
   return true;
 }
 
-// The whole file of `input` when it is not too large to hold.
-bool ReadWhole(PictureInput& input, std::vector<uint8_t>& bytes) {
+// The whole file of `input` when it is not too large to hold; the buffer
+// is not zeroed first, as the read fills all of it or the file is not used.
+bool ReadWhole(PictureInput& input, std::unique_ptr<uint8_t[]>& buffer, std::span<uint8_t>& bytes) {
   if (input.file == nullptr) return false;
   const int64_t size = input.file->Size();
   if (size < 0 || static_cast<uint64_t>(size) > WholeFileLimit) return false;
-  bytes.resize(static_cast<size_t>(size));
+  buffer.reset(new uint8_t[static_cast<size_t>(size)]);
+  bytes = std::span(buffer.get(), static_cast<size_t>(size));
   if (input.file->Read(bytes) != size) {
     input.file->Seek(0);
     return false;
@@ -399,11 +416,12 @@ bool LooksLikePng(std::span<const uint8_t> start) {
 }
 
 BmpResult ReadPng(PictureInput& input, PictureBuilder& builder) {
-  std::vector<uint8_t> whole;
+  std::unique_ptr<uint8_t[]> buffer;
+  std::span<uint8_t> whole;
   std::span<const uint8_t> bytes = input.bytes;
   PictureInput in_memory;
   PictureInput* from = &input;
-  if (ReadWhole(input, whole)) {
+  if (ReadWhole(input, buffer, whole)) {
     bytes = whole;
     in_memory.bytes = whole;
     from = &in_memory;
