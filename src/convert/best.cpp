@@ -271,18 +271,24 @@ struct Choices {
   std::vector<uint8_t> count;
   std::vector<uint8_t> codes;
   // For dithering: the error of each code's colour, once the colours are
-  // chosen (see TakeErrors).
-  std::vector<std::array<float, 4>> errors;
+  // chosen (see TakeErrors), `stride` of them a pixel: as many as the most
+  // codes any pixel has.
+  std::vector<float> errors;
+  size_t stride = 4;
+
+  float Error(size_t g, int code) const { return errors[g * stride + static_cast<size_t>(code)]; }
 };
 
 // Each pixel's errors for the colours of its codes taken out of the grid,
 // which lets its errors for all 16 colours go: dithering needs no others,
 // and they are four times the size.
 void TakeErrors(Grid& grid, Choices& choices) {
-  choices.errors.resize(choices.colours.size());
+  choices.stride = 1;
+  for (const uint8_t n : choices.count) choices.stride = std::max<size_t>(choices.stride, n);
+  choices.errors.resize(choices.colours.size() * choices.stride);
   for (size_t g = 0; g < choices.colours.size(); ++g)
-    for (size_t code = 0; code < 4; ++code)
-      choices.errors[g][code] = grid.Error(g, choices.colours[g][code]);
+    for (size_t code = 0; code < choices.stride; ++code)
+      choices.errors[g * choices.stride + code] = grid.Error(g, choices.colours[g][code]);
   Release(grid.error);
 }
 
@@ -448,8 +454,7 @@ void OrderDither(const Grid& grid, Choices& choices) {
       int second = -1;
       for (int code = 0; code < count; ++code) {
         if (colours[static_cast<size_t>(code)] == colours[nearest]) continue;
-        if (second < 0 || choices.errors[g][static_cast<size_t>(code)] <
-                              choices.errors[g][static_cast<size_t>(second)])
+        if (second < 0 || choices.Error(g, code) < choices.Error(g, second))
           second = code;
       }
       if (second < 0) continue;
@@ -515,14 +520,10 @@ Kernel ViewingBlur(int span) {
 // (2 ry + 1 of them), and a row is written back once no row still to be
 // blurred across reads it.
 template <size_t Channels>
-std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Channels>> field,
-                                              int width, int height, const Kernel& k) {
-  using Pixel = std::array<float, Channels>;
-  static_assert(sizeof(Pixel) == Channels * sizeof(float));
+void BlurFloats(float* data, int width, int height, const Kernel& k) {
   const auto row = static_cast<size_t>(width) * Channels;
   const auto rows = static_cast<size_t>(2 * k.ry + 1);
   std::vector<float> across(rows * row), line(row);
-  auto* data = reinterpret_cast<float*>(field.data());
   auto across_row = [&](int y) {
     return across.data() + static_cast<size_t>(y) % rows * row;
   };
@@ -549,6 +550,13 @@ std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Chan
     }
     std::copy(line.begin(), line.end(), data + static_cast<size_t>(y) * row);
   }
+}
+
+template <size_t Channels>
+std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Channels>> field,
+                                              int width, int height, const Kernel& k) {
+  static_assert(sizeof(std::array<float, Channels>) == Channels * sizeof(float));
+  BlurFloats<Channels>(reinterpret_cast<float*>(field.data()), width, height, k);
   return field;
 }
 
@@ -557,29 +565,37 @@ std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Chan
 // window statistics: d * (linear + source_luma * by_source - shown_luma *
 // by_shown) - d * d * square. Worked out for the picture as it stands.
 struct StructureSlope {
-  std::vector<std::array<float, 4>> terms;  // linear, by_source, by_shown, square
+  // Four floats a pixel, packed into the front of the buffer the window
+  // statistics (five a pixel) were worked out in.
+  std::vector<std::array<float, 5>> buffer;
+  const float* Terms(size_t g) const { return reinterpret_cast<const float*>(buffer.data()) + 4 * g; }
 };
-StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
-                         const Kernel& k) {
+StructureSlope Structure(const Grid& grid, const Choices& choices, const Kernel& k) {
   constexpr float C1 = (0.01f * 255) * (0.01f * 255), C2 = (0.03f * 255) * (0.03f * 255);
   const int width = grid.width, height = PictureHeight;
   std::vector<std::array<float, 5>> moments(grid.luma.size());
   for (size_t g = 0; g < moments.size(); ++g) {
-    const float s = grid.luma[g], r = shown_luma[g];
+    const float s = grid.luma[g], r = grid.palette_luma[choices.colours[g][choices.codes[g]]];
     moments[g] = {s, r, s * s, r * r, s * r};
   }
   auto local = Blur(std::move(moments), width, height, k);
-  std::vector<std::array<float, 4>> fields(local.size());
+  // Pixel q's four terms go where pixels 4q / 5 to q had their statistics:
+  // q's own are read before they are written over, and no later pixel's
+  // are reached.
+  auto* terms = reinterpret_cast<float*>(local.data());
   for (size_t q = 0; q < local.size(); ++q) {
-    const float ms = local[q][0], mr = local[q][1];
-    const float vs = local[q][2] - ms * ms, vr = local[q][3] - mr * mr, cv = local[q][4] - ms * mr;
+    const std::array<float, 5> m = local[q];
+    const float ms = m[0], mr = m[1];
+    const float vs = m[2] - ms * ms, vr = m[3] - mr * mr, cv = m[4] - ms * mr;
     const float den_l = ms * ms + mr * mr + C1, den_c = vs + vr + C2;
     const float l = (2 * ms * mr + C1) / den_l, cs = (2 * cv + C2) / den_c;
-    fields[q] = {2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
-                 2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
+    const std::array<float, 4> t{
+        2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
+        2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
+    std::copy(t.begin(), t.end(), terms + 4 * q);
   }
-  Release(local);
-  return {Blur(std::move(fields), width, height, k)};
+  BlurFloats<4>(terms, width, height, k);
+  return {std::move(local)};
 }
 
 // The longest row of the viewing blur's window, in floats: seven pixels
@@ -641,16 +657,14 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   constexpr float Floor = 0.5f;
   std::vector<float> scale(count);  // the metric over twice the distance
   std::vector<Vec3> pulled(count);  // scale * metric * difference
-  std::vector<float> shown_luma(count);
   for (int pass = 0; pass < Passes; ++pass) {
     for (size_t g = 0; g < count; ++g) {
       const float distance = std::sqrt(std::max(0.0f, dot(difference[g], times(metric[g], difference[g]))));
       scale[g] = 1.0f / (2 * std::max(distance, Floor));
       const Vec3 m = times(metric[g], difference[g]);
       pulled[g] = {scale[g] * m[0], scale[g] * m[1], scale[g] * m[2]};
-      shown_luma[g] = grid.palette_luma[choices.colours[g][choices.codes[g]]];
     }
-    const StructureSlope slope = Structure(grid, shown_luma, k);
+    const StructureSlope slope = Structure(grid, choices, k);
     for (int y = 0; y < height; ++y) {
       const bool leftward = y % 2 == 1;
       const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
@@ -689,7 +703,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
         const uint8_t current = choices.codes[g];
         const Linear& now = grid.palette[colours[current]];
         const Symmetric& own = metric[g];
-        const std::array<float, 4>& ssim = slope.terms[g];
+        const float* ssim = slope.Terms(g);
         const float ssim_linear =
             ssim[0] + grid.luma[g] * ssim[1] - grid.palette_luma[colours[current]] * ssim[2];
         float best = -1e-4f;
@@ -704,7 +718,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
               2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(own, step));
           const float d = grid.palette_luma[colour] - grid.palette_luma[colours[current]];
           const float ssim_change = d * ssim_linear - d * d * ssim[3];
-          const float change = choices.errors[g][static_cast<size_t>(code)] - choices.errors[g][current] +
+          const float change = choices.Error(g, code) - choices.Error(g, current) +
                                span * (weight * blurred - structure * ssim_change);
           if (change < best) {
             best = change;
