@@ -55,6 +55,8 @@ struct Grid {
   std::vector<Linear> source;
   std::vector<float> luma;  // the picture's, 0 to 255, for the structure
   std::array<float, Colours> palette_luma{};
+  // Each pixel's error for every colour, or, where only some colours can
+  // be chosen (see MakeGrid's `kept`), for those alone, in their order.
   std::vector<float> error;
   std::vector<uint8_t> nearest;
   std::vector<uint8_t> fixed;  // no picture under it, or no choice: not dithered
@@ -218,7 +220,7 @@ Rgb8 ScreenColour(const PanelPicture& panel, const BestOptions& options, int x, 
 // column(x) onwards; pixels left of `first` are not read and stay black.
 template <typename Column>
 Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, int first,
-              Column column) {
+              Column column, std::span<const uint8_t> kept = {}) {
   Grid grid;
   grid.width = width;
   grid.span = PanelPictureWidth / width;
@@ -231,7 +233,8 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
   const auto count = static_cast<size_t>(width * PictureHeight);
   grid.source.assign(count, Linear{});
   grid.luma.assign(count, 0.0f);
-  grid.error.assign(count * Colours, 0.0f);
+  const size_t stride = kept.empty() ? Colours : kept.size();
+  grid.error.assign(count * stride, 0.0f);
   grid.nearest.assign(count, Black);
   grid.fixed.assign(count, 1);
   Measure measure(options, grid.allowed);
@@ -240,7 +243,8 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
       const size_t g = grid.At(x, y);
       Linear sum{};
       float luma = 0;
-      float* error = &grid.error[g * Colours];
+      std::array<float, Colours> all{};
+      float* error = kept.empty() ? &grid.error[g * Colours] : all.data();
       bool covered = false;
       for (int k = 0; k < grid.span; ++k) {
         const int sx = std::clamp(column(x) + k, 0, PanelPictureWidth - 1);
@@ -257,7 +261,13 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
       const auto span = static_cast<float>(grid.span);
       grid.source[g] = {sum.red / span, sum.green / span, sum.blue / span};
       grid.luma[g] = luma / span;
-      grid.nearest[g] = static_cast<uint8_t>(std::min_element(error, error + Colours) - error);
+      if (kept.empty()) {
+        grid.nearest[g] = static_cast<uint8_t>(std::min_element(error, error + Colours) - error);
+      } else {
+        float* own = &grid.error[g * stride];
+        for (size_t i = 0; i < stride; ++i) own[i] = all[kept[i]];
+        grid.nearest[g] = kept[static_cast<size_t>(std::min_element(own, own + stride) - own)];
+      }
       grid.fixed[g] = covered ? 0 : 1;
     }
   }
@@ -744,10 +754,14 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   }
 }
 
-void Dither(Grid& grid, const BestOptions& options, Choices& choices) {
-  TakeErrors(grid, choices);
+void DitherTaken(const Grid& grid, const BestOptions& options, Choices& choices) {
   if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
   if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
+}
+
+void Dither(Grid& grid, const BestOptions& options, Choices& choices) {
+  TakeErrors(grid, choices);
+  DitherTaken(grid, options, choices);
 }
 
 // Gives the pixels of `group` the four colours of their cell (row) and
@@ -1084,15 +1098,21 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
 CommodoreBitmap BestHires(const PanelPicture& panel, const BestOptions& options) {
   BestOptions black_white = options;
   black_white.mode = ModeBlackWhite;
-  Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; });
+  // Every pixel's codes are black and white, so the grid keeps the errors
+  // of those two alone, already as the dithering takes them.
+  const std::array<uint8_t, 2> kept{Black, White};
+  Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; }, kept);
   Choices choices = EmptyChoices(grid);
   const std::array<uint8_t, 4> colours{Black, White, Black, Black};
   for (size_t g = 0; g < grid.source.size(); ++g) {
     choices.colours[g] = colours;
     choices.count[g] = 2;
-    choices.codes[g] = NearestCode(grid, g, colours, 2);
+    // Of equally near colours the lower code, as NearestCode takes.
+    choices.codes[g] = grid.error[2 * g + 1] < grid.error[2 * g] ? 1 : 0;
   }
-  Dither(grid, black_white, choices);
+  choices.errors = std::move(grid.error);
+  choices.stride = kept.size();
+  DitherTaken(grid, black_white, choices);
   CommodoreBitmap bitmap{};
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x)
