@@ -617,7 +617,7 @@ constexpr size_t MaxWindowRun = 21;
 // picture blurred by 1.5 screen pixels in linear light and measured in
 // OKLab (to first order, by its slope at the blurred original), less
 // `structure` times the SSIM of its lightness.
-void ErrorDither(const Grid& grid, Choices& choices, float weight, float structure) {
+void ErrorDither(Grid& grid, Choices& choices, float weight, float structure) {
   const int width = grid.width, height = PictureHeight;
   const Kernel k = ViewingBlur(grid.span);
   const auto count = static_cast<size_t>(width * height);
@@ -631,6 +631,10 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
     difference[g] = {c.red, c.green, c.blue};
     blurred_source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
   }
+  // Nothing after the dithering looks at the picture's colours or at its
+  // nearest colours.
+  Release(grid.source);
+  Release(grid.nearest);
   blurred_source = Blur(std::move(blurred_source), width, height, k);
   difference = Blur(std::move(difference), width, height, k);
   // metric = slope' slope: the squared OKLab distance of a linear change.
@@ -754,7 +758,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   }
 }
 
-void DitherTaken(const Grid& grid, const BestOptions& options, Choices& choices) {
+void DitherTaken(Grid& grid, const BestOptions& options, Choices& choices) {
   if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
   if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
 }
