@@ -523,14 +523,15 @@ Kernel ViewingBlur(int span) {
   return k;
 }
 
-// `field` blurred by `k`, each of its `Channels` floats a pixel; beyond the
+// A field blurred by `k`, each of its `Channels` floats a pixel; beyond the
 // edges counts as nothing. Each tap is added over the whole run of floats
-// it reaches at once, in the same order for every pixel. Blurred in place:
-// the rows blurred across are kept only as long as the blur down needs them
-// (2 ry + 1 of them), and a row is written back once no row still to be
-// blurred across reads it.
-template <size_t Channels>
-void BlurFloats(float* data, int width, int height, const Kernel& k) {
+// it reaches at once, in the same order for every pixel. Row y of the field
+// is read (by `source_row(y)`, valid until it is next called) only when
+// the blur first needs it, and the rows blurred across are kept only as
+// long as the blur down needs them (2 ry + 1 of them); each blurred row is
+// handed to `sink(y, row)` once no row still to be read needs it.
+template <size_t Channels, typename Source, typename Sink>
+void BlurRows(int width, int height, const Kernel& k, Source source_row, Sink sink) {
   const auto row = static_cast<size_t>(width) * Channels;
   const auto rows = static_cast<size_t>(2 * k.ry + 1);
   std::vector<float> across(rows * row), line(row);
@@ -540,7 +541,7 @@ void BlurFloats(float* data, int width, int height, const Kernel& k) {
   int ready = 0;  // the rows blurred across so far
   for (int y = 0; y < height; ++y) {
     for (; ready <= std::min(height - 1, y + k.ry); ++ready) {
-      const float* source = data + static_cast<size_t>(ready) * row;
+      const float* source = source_row(ready);
       float* target = across_row(ready);
       std::fill(target, target + row, 0.0f);
       for (int d = -k.rx; d <= k.rx; ++d) {
@@ -558,8 +559,18 @@ void BlurFloats(float* data, int width, int height, const Kernel& k) {
       const float* source = across_row(y + d);
       for (size_t i = 0; i < row; ++i) line[i] += tap * source[i];
     }
-    std::copy(line.begin(), line.end(), data + static_cast<size_t>(y) * row);
+    sink(y, line.data());
   }
+}
+
+// The field at `data` blurred in place: a row is written back once no row
+// still to be blurred across reads it.
+template <size_t Channels>
+void BlurFloats(float* data, int width, int height, const Kernel& k) {
+  const auto row = static_cast<size_t>(width) * Channels;
+  BlurRows<Channels>(
+      width, height, k, [&](int y) { return data + static_cast<size_t>(y) * row; },
+      [&](int y, const float* line) { std::copy(line, line + row, data + static_cast<size_t>(y) * row); });
 }
 
 template <size_t Channels>
@@ -575,37 +586,38 @@ std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Chan
 // window statistics: d * (linear + source_luma * by_source - shown_luma *
 // by_shown) - d * d * square. Worked out for the picture as it stands.
 struct StructureSlope {
-  // Four floats a pixel, packed into the front of the buffer the window
-  // statistics (five a pixel) were worked out in.
-  std::vector<std::array<float, 5>> buffer;
-  const float* Terms(size_t g) const { return reinterpret_cast<const float*>(buffer.data()) + 4 * g; }
+  std::vector<std::array<float, 4>> terms;  // linear, by_source, by_shown, square
 };
 StructureSlope Structure(const Grid& grid, const Choices& choices, const Kernel& k) {
   constexpr float C1 = (0.01f * 255) * (0.01f * 255), C2 = (0.03f * 255) * (0.03f * 255);
   const int width = grid.width, height = PictureHeight;
-  std::vector<std::array<float, 5>> moments(grid.luma.size());
-  for (size_t g = 0; g < moments.size(); ++g) {
-    const float s = grid.luma[g], r = grid.palette_luma[choices.colours[g][choices.codes[g]]];
-    moments[g] = {s, r, s * s, r * r, s * r};
-  }
-  auto local = Blur(std::move(moments), width, height, k);
-  // Pixel q's four terms go where pixels 4q / 5 to q had their statistics:
-  // q's own are read before they are written over, and no later pixel's
-  // are reached.
-  auto* terms = reinterpret_cast<float*>(local.data());
-  for (size_t q = 0; q < local.size(); ++q) {
-    const std::array<float, 5> m = local[q];
-    const float ms = m[0], mr = m[1];
-    const float vs = m[2] - ms * ms, vr = m[3] - mr * mr, cv = m[4] - ms * mr;
-    const float den_l = ms * ms + mr * mr + C1, den_c = vs + vr + C2;
-    const float l = (2 * ms * mr + C1) / den_l, cs = (2 * cv + C2) / den_c;
-    const std::array<float, 4> t{
-        2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
-        2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
-    std::copy(t.begin(), t.end(), terms + 4 * q);
-  }
-  BlurFloats<4>(terms, width, height, k);
-  return {std::move(local)};
+  // The window statistics (means, squares and product of the picture's and
+  // the shown luma) are made a row at a time as the blur reads them, and
+  // turned into the terms as soon as they are blurred.
+  std::vector<float> moments(static_cast<size_t>(width) * 5);
+  std::vector<std::array<float, 4>> fields(grid.luma.size());
+  auto moments_row = [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t g = grid.At(x, y);
+      const float s = grid.luma[g], r = grid.palette_luma[choices.colours[g][choices.codes[g]]];
+      const std::array<float, 5> m{s, r, s * s, r * r, s * r};
+      std::copy(m.begin(), m.end(), moments.begin() + 5 * x);
+    }
+    return moments.data();
+  };
+  auto to_fields = [&](int y, const float* local) {
+    for (int x = 0; x < width; ++x, local += 5) {
+      const float ms = local[0], mr = local[1];
+      const float vs = local[2] - ms * ms, vr = local[3] - mr * mr, cv = local[4] - ms * mr;
+      const float den_l = ms * ms + mr * mr + C1, den_c = vs + vr + C2;
+      const float l = (2 * ms * mr + C1) / den_l, cs = (2 * cv + C2) / den_c;
+      fields[grid.At(x, y)] = {
+          2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
+          2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
+    }
+  };
+  BlurRows<5>(width, height, k, moments_row, to_fields);
+  return {Blur(std::move(fields), width, height, k)};
 }
 
 // The longest row of the viewing blur's window, in floats: seven pixels
@@ -717,7 +729,7 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure) {
         const uint8_t current = choices.codes[g];
         const Linear& now = grid.palette[colours[current]];
         const Symmetric& own = metric[g];
-        const float* ssim = slope.Terms(g);
+        const std::array<float, 4>& ssim = slope.terms[g];
         const float ssim_linear =
             ssim[0] + grid.luma[g] * ssim[1] - grid.palette_luma[colours[current]] * ssim[2];
         float best = -1e-4f;
