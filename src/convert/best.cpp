@@ -55,6 +55,8 @@ struct Grid {
   std::vector<Linear> source;
   std::vector<float> luma;  // the picture's, 0 to 255, for the structure
   std::array<float, Colours> palette_luma{};
+  // Each pixel's error for every colour, or, where only some colours can
+  // be chosen (see MakeGrid's `kept`), for those alone, in their order.
   std::vector<float> error;
   std::vector<uint8_t> nearest;
   std::vector<uint8_t> fixed;  // no picture under it, or no choice: not dithered
@@ -218,7 +220,7 @@ Rgb8 ScreenColour(const PanelPicture& panel, const BestOptions& options, int x, 
 // column(x) onwards; pixels left of `first` are not read and stay black.
 template <typename Column>
 Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, int first,
-              Column column) {
+              Column column, std::span<const uint8_t> kept = {}) {
   Grid grid;
   grid.width = width;
   grid.span = PanelPictureWidth / width;
@@ -231,7 +233,8 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
   const auto count = static_cast<size_t>(width * PictureHeight);
   grid.source.assign(count, Linear{});
   grid.luma.assign(count, 0.0f);
-  grid.error.assign(count * Colours, 0.0f);
+  const size_t stride = kept.empty() ? Colours : kept.size();
+  grid.error.assign(count * stride, 0.0f);
   grid.nearest.assign(count, Black);
   grid.fixed.assign(count, 1);
   Measure measure(options, grid.allowed);
@@ -240,7 +243,8 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
       const size_t g = grid.At(x, y);
       Linear sum{};
       float luma = 0;
-      float* error = &grid.error[g * Colours];
+      std::array<float, Colours> all{};
+      float* error = kept.empty() ? &grid.error[g * Colours] : all.data();
       bool covered = false;
       for (int k = 0; k < grid.span; ++k) {
         const int sx = std::clamp(column(x) + k, 0, PanelPictureWidth - 1);
@@ -257,7 +261,13 @@ Grid MakeGrid(const PanelPicture& panel, const BestOptions& options, int width, 
       const auto span = static_cast<float>(grid.span);
       grid.source[g] = {sum.red / span, sum.green / span, sum.blue / span};
       grid.luma[g] = luma / span;
-      grid.nearest[g] = static_cast<uint8_t>(std::min_element(error, error + Colours) - error);
+      if (kept.empty()) {
+        grid.nearest[g] = static_cast<uint8_t>(std::min_element(error, error + Colours) - error);
+      } else {
+        float* own = &grid.error[g * stride];
+        for (size_t i = 0; i < stride; ++i) own[i] = all[kept[i]];
+        grid.nearest[g] = kept[static_cast<size_t>(std::min_element(own, own + stride) - own)];
+      }
       grid.fixed[g] = covered ? 0 : 1;
     }
   }
@@ -271,18 +281,24 @@ struct Choices {
   std::vector<uint8_t> count;
   std::vector<uint8_t> codes;
   // For dithering: the error of each code's colour, once the colours are
-  // chosen (see TakeErrors).
-  std::vector<std::array<float, 4>> errors;
+  // chosen (see TakeErrors), `stride` of them a pixel: as many as the most
+  // codes any pixel has.
+  std::vector<float> errors;
+  size_t stride = 4;
+
+  float Error(size_t g, int code) const { return errors[g * stride + static_cast<size_t>(code)]; }
 };
 
 // Each pixel's errors for the colours of its codes taken out of the grid,
 // which lets its errors for all 16 colours go: dithering needs no others,
 // and they are four times the size.
 void TakeErrors(Grid& grid, Choices& choices) {
-  choices.errors.resize(choices.colours.size());
+  choices.stride = 1;
+  for (const uint8_t n : choices.count) choices.stride = std::max<size_t>(choices.stride, n);
+  choices.errors.resize(choices.colours.size() * choices.stride);
   for (size_t g = 0; g < choices.colours.size(); ++g)
-    for (size_t code = 0; code < 4; ++code)
-      choices.errors[g][code] = grid.Error(g, choices.colours[g][code]);
+    for (size_t code = 0; code < choices.stride; ++code)
+      choices.errors[g * choices.stride + code] = grid.Error(g, choices.colours[g][code]);
   Release(grid.error);
 }
 
@@ -448,8 +464,7 @@ void OrderDither(const Grid& grid, Choices& choices) {
       int second = -1;
       for (int code = 0; code < count; ++code) {
         if (colours[static_cast<size_t>(code)] == colours[nearest]) continue;
-        if (second < 0 || choices.errors[g][static_cast<size_t>(code)] <
-                              choices.errors[g][static_cast<size_t>(second)])
+        if (second < 0 || choices.Error(g, code) < choices.Error(g, second))
           second = code;
       }
       if (second < 0) continue;
@@ -508,28 +523,25 @@ Kernel ViewingBlur(int span) {
   return k;
 }
 
-// `field` blurred by `k`, each of its `Channels` floats a pixel; beyond the
+// A field blurred by `k`, each of its `Channels` floats a pixel; beyond the
 // edges counts as nothing. Each tap is added over the whole run of floats
-// it reaches at once, in the same order for every pixel. Blurred in place:
-// the rows blurred across are kept only as long as the blur down needs them
-// (2 ry + 1 of them), and a row is written back once no row still to be
-// blurred across reads it.
-template <size_t Channels>
-std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Channels>> field,
-                                              int width, int height, const Kernel& k) {
-  using Pixel = std::array<float, Channels>;
-  static_assert(sizeof(Pixel) == Channels * sizeof(float));
+// it reaches at once, in the same order for every pixel. Row y of the field
+// is read (by `source_row(y)`, valid until it is next called) only when
+// the blur first needs it, and the rows blurred across are kept only as
+// long as the blur down needs them (2 ry + 1 of them); each blurred row is
+// handed to `sink(y, row)` once no row still to be read needs it.
+template <size_t Channels, typename Source, typename Sink>
+void BlurRows(int width, int height, const Kernel& k, Source source_row, Sink sink) {
   const auto row = static_cast<size_t>(width) * Channels;
   const auto rows = static_cast<size_t>(2 * k.ry + 1);
   std::vector<float> across(rows * row), line(row);
-  auto* data = reinterpret_cast<float*>(field.data());
   auto across_row = [&](int y) {
     return across.data() + static_cast<size_t>(y) % rows * row;
   };
   int ready = 0;  // the rows blurred across so far
   for (int y = 0; y < height; ++y) {
     for (; ready <= std::min(height - 1, y + k.ry); ++ready) {
-      const float* source = data + static_cast<size_t>(ready) * row;
+      const float* source = source_row(ready);
       float* target = across_row(ready);
       std::fill(target, target + row, 0.0f);
       for (int d = -k.rx; d <= k.rx; ++d) {
@@ -547,8 +559,25 @@ std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Chan
       const float* source = across_row(y + d);
       for (size_t i = 0; i < row; ++i) line[i] += tap * source[i];
     }
-    std::copy(line.begin(), line.end(), data + static_cast<size_t>(y) * row);
+    sink(y, line.data());
   }
+}
+
+// The field at `data` blurred in place: a row is written back once no row
+// still to be blurred across reads it.
+template <size_t Channels>
+void BlurFloats(float* data, int width, int height, const Kernel& k) {
+  const auto row = static_cast<size_t>(width) * Channels;
+  BlurRows<Channels>(
+      width, height, k, [&](int y) { return data + static_cast<size_t>(y) * row; },
+      [&](int y, const float* line) { std::copy(line, line + row, data + static_cast<size_t>(y) * row); });
+}
+
+template <size_t Channels>
+std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Channels>> field,
+                                              int width, int height, const Kernel& k) {
+  static_assert(sizeof(std::array<float, Channels>) == Channels * sizeof(float));
+  BlurFloats<Channels>(reinterpret_cast<float*>(field.data()), width, height, k);
   return field;
 }
 
@@ -559,26 +588,35 @@ std::vector<std::array<float, Channels>> Blur(std::vector<std::array<float, Chan
 struct StructureSlope {
   std::vector<std::array<float, 4>> terms;  // linear, by_source, by_shown, square
 };
-StructureSlope Structure(const Grid& grid, const std::vector<float>& shown_luma,
-                         const Kernel& k) {
+StructureSlope Structure(const Grid& grid, const Choices& choices, const Kernel& k) {
   constexpr float C1 = (0.01f * 255) * (0.01f * 255), C2 = (0.03f * 255) * (0.03f * 255);
   const int width = grid.width, height = PictureHeight;
-  std::vector<std::array<float, 5>> moments(grid.luma.size());
-  for (size_t g = 0; g < moments.size(); ++g) {
-    const float s = grid.luma[g], r = shown_luma[g];
-    moments[g] = {s, r, s * s, r * r, s * r};
-  }
-  auto local = Blur(std::move(moments), width, height, k);
-  std::vector<std::array<float, 4>> fields(local.size());
-  for (size_t q = 0; q < local.size(); ++q) {
-    const float ms = local[q][0], mr = local[q][1];
-    const float vs = local[q][2] - ms * ms, vr = local[q][3] - mr * mr, cv = local[q][4] - ms * mr;
-    const float den_l = ms * ms + mr * mr + C1, den_c = vs + vr + C2;
-    const float l = (2 * ms * mr + C1) / den_l, cs = (2 * cv + C2) / den_c;
-    fields[q] = {2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
-                 2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
-  }
-  Release(local);
+  // The window statistics (means, squares and product of the picture's and
+  // the shown luma) are made a row at a time as the blur reads them, and
+  // turned into the terms as soon as they are blurred.
+  std::vector<float> moments(static_cast<size_t>(width) * 5);
+  std::vector<std::array<float, 4>> fields(grid.luma.size());
+  auto moments_row = [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t g = grid.At(x, y);
+      const float s = grid.luma[g], r = grid.palette_luma[choices.colours[g][choices.codes[g]]];
+      const std::array<float, 5> m{s, r, s * s, r * r, s * r};
+      std::copy(m.begin(), m.end(), moments.begin() + 5 * x);
+    }
+    return moments.data();
+  };
+  auto to_fields = [&](int y, const float* local) {
+    for (int x = 0; x < width; ++x, local += 5) {
+      const float ms = local[0], mr = local[1];
+      const float vs = local[2] - ms * ms, vr = local[3] - mr * mr, cv = local[4] - ms * mr;
+      const float den_l = ms * ms + mr * mr + C1, den_c = vs + vr + C2;
+      const float l = (2 * ms * mr + C1) / den_l, cs = (2 * cv + C2) / den_c;
+      fields[grid.At(x, y)] = {
+          2 * cs * (ms - l * mr) / den_l - 2 * l / den_c * ms + 2 * l * cs / den_c * mr,
+          2 * l / den_c, 2 * l * cs / den_c, l * cs / den_c};
+    }
+  };
+  BlurRows<5>(width, height, k, moments_row, to_fields);
   return {Blur(std::move(fields), width, height, k)};
 }
 
@@ -591,7 +629,7 @@ constexpr size_t MaxWindowRun = 21;
 // picture blurred by 1.5 screen pixels in linear light and measured in
 // OKLab (to first order, by its slope at the blurred original), less
 // `structure` times the SSIM of its lightness.
-void ErrorDither(const Grid& grid, Choices& choices, float weight, float structure) {
+void ErrorDither(Grid& grid, Choices& choices, float weight, float structure) {
   const int width = grid.width, height = PictureHeight;
   const Kernel k = ViewingBlur(grid.span);
   const auto count = static_cast<size_t>(width * height);
@@ -605,6 +643,10 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
     difference[g] = {c.red, c.green, c.blue};
     blurred_source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
   }
+  // Nothing after the dithering looks at the picture's colours or at its
+  // nearest colours.
+  Release(grid.source);
+  Release(grid.nearest);
   blurred_source = Blur(std::move(blurred_source), width, height, k);
   difference = Blur(std::move(difference), width, height, k);
   // metric = slope' slope: the squared OKLab distance of a linear change.
@@ -641,16 +683,14 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   constexpr float Floor = 0.5f;
   std::vector<float> scale(count);  // the metric over twice the distance
   std::vector<Vec3> pulled(count);  // scale * metric * difference
-  std::vector<float> shown_luma(count);
   for (int pass = 0; pass < Passes; ++pass) {
     for (size_t g = 0; g < count; ++g) {
       const float distance = std::sqrt(std::max(0.0f, dot(difference[g], times(metric[g], difference[g]))));
       scale[g] = 1.0f / (2 * std::max(distance, Floor));
       const Vec3 m = times(metric[g], difference[g]);
       pulled[g] = {scale[g] * m[0], scale[g] * m[1], scale[g] * m[2]};
-      shown_luma[g] = grid.palette_luma[choices.colours[g][choices.codes[g]]];
     }
-    const StructureSlope slope = Structure(grid, shown_luma, k);
+    const StructureSlope slope = Structure(grid, choices, k);
     for (int y = 0; y < height; ++y) {
       const bool leftward = y % 2 == 1;
       const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
@@ -704,7 +744,7 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
               2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(own, step));
           const float d = grid.palette_luma[colour] - grid.palette_luma[colours[current]];
           const float ssim_change = d * ssim_linear - d * d * ssim[3];
-          const float change = choices.errors[g][static_cast<size_t>(code)] - choices.errors[g][current] +
+          const float change = choices.Error(g, code) - choices.Error(g, current) +
                                span * (weight * blurred - structure * ssim_change);
           if (change < best) {
             best = change;
@@ -730,10 +770,14 @@ void ErrorDither(const Grid& grid, Choices& choices, float weight, float structu
   }
 }
 
-void Dither(Grid& grid, const BestOptions& options, Choices& choices) {
-  TakeErrors(grid, choices);
+void DitherTaken(Grid& grid, const BestOptions& options, Choices& choices) {
   if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
   if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
+}
+
+void Dither(Grid& grid, const BestOptions& options, Choices& choices) {
+  TakeErrors(grid, choices);
+  DitherTaken(grid, options, choices);
 }
 
 // Gives the pixels of `group` the four colours of their cell (row) and
@@ -1070,15 +1114,21 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
 CommodoreBitmap BestHires(const PanelPicture& panel, const BestOptions& options) {
   BestOptions black_white = options;
   black_white.mode = ModeBlackWhite;
-  Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; });
+  // Every pixel's codes are black and white, so the grid keeps the errors
+  // of those two alone, already as the dithering takes them.
+  const std::array<uint8_t, 2> kept{Black, White};
+  Grid grid = MakeGrid(panel, black_white, PictureWidth, 0, [](int x) { return x; }, kept);
   Choices choices = EmptyChoices(grid);
   const std::array<uint8_t, 4> colours{Black, White, Black, Black};
   for (size_t g = 0; g < grid.source.size(); ++g) {
     choices.colours[g] = colours;
     choices.count[g] = 2;
-    choices.codes[g] = NearestCode(grid, g, colours, 2);
+    // Of equally near colours the lower code, as NearestCode takes.
+    choices.codes[g] = grid.error[2 * g + 1] < grid.error[2 * g] ? 1 : 0;
   }
-  Dither(grid, black_white, choices);
+  choices.errors = std::move(grid.error);
+  choices.stride = kept.size();
+  DitherTaken(grid, black_white, choices);
   CommodoreBitmap bitmap{};
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x)
