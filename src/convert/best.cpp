@@ -908,6 +908,17 @@ float RowError(const Grid& grid, const FliRow& row, uint8_t background, uint8_t 
   return BestRow(grid, row, background, colour).error;
 }
 
+// The 16 colours, the most frequent by `counts` first; equal counts keep
+// colour order. Searches try colours in this order so that they can stop
+// early.
+std::array<uint8_t, Colours> ByCount(const std::array<int, Colours>& counts) {
+  std::array<uint8_t, Colours> order{};
+  for (size_t c = 0; c < Colours; ++c) order[c] = static_cast<uint8_t>(c);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+  return order;
+}
+
 // The colour-memory colour that leaves a cell's rows the least error
 // beside `background`, and that error; colours that cannot do better than
 // `bound` stop early.
@@ -925,10 +936,7 @@ CellPick BestCellColour(const Grid& grid, std::span<const FliRow> rows, uint8_t 
     floor += row.floor;
     for (const size_t g : row.pixels) ++counts[grid.nearest[g]];
   }
-  std::array<uint8_t, Colours> order{};
-  for (size_t c = 0; c < Colours; ++c) order[c] = static_cast<uint8_t>(c);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+  const std::array<uint8_t, Colours> order = ByCount(counts);
   CellPick pick{background, bound};
   for (const uint8_t colour : order) {
     if (!(grid.allowed >> colour & 1) || colour == background) continue;
@@ -1003,10 +1011,7 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
   // whose nearest colours all fit beside the background needs no search.
   std::array<int, Colours> counts{};
   for (const uint8_t c : grid.nearest) ++counts[c];
-  std::array<uint8_t, Colours> backgrounds{};
-  for (size_t c = 0; c < Colours; ++c) backgrounds[c] = static_cast<uint8_t>(c);
-  std::stable_sort(backgrounds.begin(), backgrounds.end(),
-                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+  const std::array<uint8_t, Colours> backgrounds = ByCount(counts);
   MulticolourPicture picture;
   float best_total = Infinite;
   for (const uint8_t background : backgrounds) {
@@ -1063,10 +1068,7 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
   // others can stop early; each cell with its best colour-memory colour.
   std::array<int, Colours> counts{};
   for (const uint8_t c : grid.nearest) ++counts[c];
-  std::array<uint8_t, Colours> backgrounds{};
-  for (size_t c = 0; c < Colours; ++c) backgrounds[c] = static_cast<uint8_t>(c);
-  std::stable_sort(backgrounds.begin(), backgrounds.end(),
-                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+  const std::array<uint8_t, Colours> backgrounds = ByCount(counts);
   uint8_t background = FliBackground;
   float best_total = Infinite;
   for (const uint8_t candidate : backgrounds) {
