@@ -64,6 +64,9 @@ struct Options {
   // cannot give them colours of their own (some converters leave them
   // blank), so that FLI is compared over what it can show.
   bool fli_skip_left = false;
+  // Every format's three leftmost cells left out, so that Koala and FLI are
+  // compared over the same pixels.
+  bool skip_left = false;
   // Fitted sources shrunk by averaging linear light, as the best quality
   // shrinks them, instead of the stored values.
   bool linear_fit = false;
@@ -83,8 +86,8 @@ const char* Usage =
     "                       [--formats koala,fli,bw] [--no-retropixels]\n"
     "                       [--default-palette classic|pepto|colodore] [--default-fit yes|no]\n"
     "                       [--also-in PALETTE|none] [--no-photographs] [--only PREFIX,...]\n"
-    "                       [--reference panel|screen] [--fli-skip-left] [--linear-fit]\n"
-    "                       [--save-pictures]\n"
+    "                       [--reference panel|screen] [--fli-skip-left] [--skip-left]\n"
+    "                       [--linear-fit] [--save-pictures]\n"
     "  --config NAME:OPTIONS  one row: mirvolt-convert run with OPTIONS (split at spaces);\n"
     "                         repeatable; without any, today's classic rows\n"
     "  --default-palette      the palette of a row that names none (default: classic, or\n"
@@ -101,6 +104,8 @@ const char* Usage =
     "  --reference screen     ... with the source fitted to the screen's pixels, one each\n"
     "  --fli-skip-left        FLI compared without its three leftmost cells, which the machine\n"
     "                         shows in no colours of their own\n"
+    "  --skip-left            every format compared without those three cells, so that\n"
+    "                         Koala and FLI are compared over the same pixels\n"
     "  --linear-fit           fitted sources (the references, and retropixels' input) shrunk\n"
     "                         by averaging linear light, as the best quality shrinks them\n"
     "  --save-pictures        also write every decoded result beside its file, and the placed\n"
@@ -124,6 +129,10 @@ bool Parse(int argc, char** argv, Options& options) {
     }
     if (arg == "--fli-skip-left") {
       options.fli_skip_left = true;
+      continue;
+    }
+    if (arg == "--skip-left") {
+      options.skip_left = true;
       continue;
     }
     if (arg == "--no-photographs") {
@@ -346,13 +355,13 @@ int main(int argc, char** argv) {
     return list;
   };
 
-  // The pixels a comparison counts: those the picture covers, less FLI's
+  // The pixels a comparison counts: those the picture covers, less the
   // leftmost cells when they are left out.
   std::map<const PlacedSource*, std::vector<uint8_t>> fli_counted;
   const auto Counted = [&](const PlacedSource& source,
                            C64Format format) -> const std::vector<uint8_t>& {
-    if (!options.fli_skip_left || (format != C64Format::Fli && format != C64Format::FliShort))
-      return source.covered;
+    const bool fli = format == C64Format::Fli || format == C64Format::FliShort;
+    if (!options.skip_left && !(options.fli_skip_left && fli)) return source.covered;
     auto [it, added] = fli_counted.try_emplace(&source, source.covered);
     if (added)
       for (int y = 0; y < source.image.height; ++y)
@@ -554,7 +563,9 @@ int main(int argc, char** argv) {
           ? "Fitted pictures are compared with their sources fitted to the screen's pixels, "
             "one source pixel each.\n"
           : "",
-      options.fli_skip_left ? "FLI is compared without its three leftmost cells.\n" : "",
+      options.skip_left       ? "Every format is compared without its three leftmost cells.\n"
+      : options.fli_skip_left ? "FLI is compared without its three leftmost cells.\n"
+                              : "",
       options.linear_fit ? "Fitted sources are shrunk by averaging linear light.\n" : "");
   if (photographs) {
     size_t count = 0;

@@ -168,8 +168,19 @@ class Measure {
         order[static_cast<size_t>(count++)] = static_cast<uint8_t>(c);
       }
       const int exact = std::min(count, ExactlyMeasured);
-      std::partial_sort(order.begin(), order.begin() + exact, order.begin() + count,
-                        [&](uint8_t a, uint8_t b) { return plain[a] < plain[b]; });
+      // The `exact` nearest to the front, nearest first, by insertion: for
+      // so few, far quicker than a heap. Of equally near colours the lower
+      // stays in front.
+      for (int i = 1; i < count; ++i) {
+        const uint8_t c = order[static_cast<size_t>(i)];
+        if (i >= exact && !(plain[c] < plain[order[static_cast<size_t>(exact - 1)]])) continue;
+        int j = std::min(i, exact - 1);
+        // Past the front, the colour replaces the farthest of the front.
+        if (i >= exact) order[static_cast<size_t>(i)] = order[static_cast<size_t>(j)];
+        for (; j > 0 && plain[c] < plain[order[static_cast<size_t>(j - 1)]]; --j)
+          order[static_cast<size_t>(j)] = order[static_cast<size_t>(j - 1)];
+        order[static_cast<size_t>(j)] = c;
+      }
       uint16_t nearest = 0;
       for (int i = 0; i < exact; ++i) nearest |= static_cast<uint16_t>(1u << order[static_cast<size_t>(i)]);
       ciede2000_->Distances(seen.lab, nearest, measured.distances);
@@ -285,8 +296,23 @@ struct Choices {
   // codes any pixel has.
   std::vector<float> errors;
   size_t stride = 4;
+  // Or, where the dithering may change the colours themselves, each
+  // pixel's errors for all 16 colours (`by_colour`), in steps of 1/128: half
+  // the room of floats, and far finer than any choice turns on. The
+  // largest value stands for a colour the treatment does not allow.
+  std::vector<uint16_t> colour_errors;
+  bool by_colour = false;
+  static constexpr float ErrorStep = 1.0f / 128;
+  static constexpr uint16_t Unusable = 0xFFFF;
 
-  float Error(size_t g, int code) const { return errors[g * stride + static_cast<size_t>(code)]; }
+  float ColourError(size_t g, uint8_t colour) const {
+    const uint16_t e = colour_errors[g * Colours + colour];
+    return e == Unusable ? Infinite : static_cast<float>(e) * ErrorStep;
+  }
+  float Error(size_t g, int code) const {
+    if (by_colour) return ColourError(g, colours[g][static_cast<size_t>(code)]);
+    return errors[g * stride + static_cast<size_t>(code)];
+  }
 };
 
 // Each pixel's errors for the colours of its codes taken out of the grid,
@@ -444,6 +470,114 @@ Pick BestColours(const Grid& grid, const Group& group, uint16_t taken, int slots
   return pick;
 }
 
+// The 16 colours, the most frequent by `counts` first; equal counts keep
+// colour order. Searches try colours in this order so that they can stop
+// early.
+std::array<uint8_t, Colours> ByCount(const std::array<int, Colours>& counts) {
+  std::array<uint8_t, Colours> order{};
+  for (size_t c = 0; c < Colours; ++c) order[c] = static_cast<uint8_t>(c);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+  return order;
+}
+
+// A row of an FLI cell: four pixels and two colours of its own, beside the
+// background and the cell's colour-memory colour. For each set of its
+// pixels (bit k for pixel k), the least error of those pixels when the
+// row's own two colours serve them and no others, and those two colours
+// (NoColour where one is not needed). Which set that is turns on the other
+// two colours, so the row's best is found for any of them from these 16.
+constexpr uint8_t NoColour = 0xFF;
+struct FliRow {
+  std::array<size_t, 4> pixels{};
+  std::array<float, 16> served{};
+  std::array<std::array<uint8_t, 2>, 16> colours{};
+  std::array<float, Colours> whole{};  // each colour's error over the row
+  uint16_t nearest = 0;
+  float floor = 0;
+};
+// Each pixel's errors for the 16 colours.
+using RowErrors = std::array<const float*, 4>;
+FliRow MakeFliRow(const RowErrors& error_of) {
+  FliRow row;
+  // The error of each colour over each set, and the best colour of each.
+  std::array<std::array<float, Colours>, 16> sums{};
+  std::array<float, 16> one{};
+  std::array<uint8_t, 16> one_colour{};
+  one[0] = 0;
+  one_colour[0] = NoColour;
+  for (unsigned set = 1; set < 16; ++set) {
+    const auto& rest = sums[set & (set - 1)];
+    const float* error = error_of[static_cast<size_t>(std::countr_zero(set))];
+    // A colour the treatment does not allow sums past the largest float,
+    // to infinity, and is never the best.
+    for (size_t c = 0; c < Colours; ++c) sums[set][c] = rest[c] + error[c];
+    // The first of the smallest, found without branching on the floats.
+    float best = sums[set][0];
+    uint8_t best_colour = 0;
+    for (size_t c = 1; c < Colours; ++c) {
+      const bool less = sums[set][c] < best;
+      best = less ? sums[set][c] : best;
+      best_colour = less ? static_cast<uint8_t>(c) : best_colour;
+    }
+    one[set] = best;
+    one_colour[set] = best < Infinite ? best_colour : NoColour;
+  }
+  row.whole = sums[15];
+  for (unsigned set = 0; set < 16; ++set) {
+    row.served[set] = one[set];
+    row.colours[set] = {one_colour[set], NoColour};
+    // Each split of the set in two, each half once.
+    for (unsigned part = (set - 1) & set; part > 0; part = (part - 1) & set) {
+      const unsigned other = set & ~part;
+      if (part < other) continue;
+      const float e = one[part] + one[other];
+      if (e < row.served[set]) {
+        row.served[set] = e;
+        row.colours[set] = {one_colour[part], one_colour[other]};
+      }
+    }
+  }
+  return row;
+}
+RowErrors ErrorsOf(const Grid& grid, const std::array<size_t, 4>& pixels) {
+  RowErrors error{};
+  for (size_t k = 0; k < 4; ++k) error[k] = &grid.error[pixels[k] * Colours];
+  return error;
+}
+FliRow MakeFliRow(const Grid& grid, const std::array<size_t, 4>& pixels) {
+  FliRow row = MakeFliRow(ErrorsOf(grid, pixels));
+  row.pixels = pixels;
+  for (const size_t g : pixels) {
+    row.nearest |= static_cast<uint16_t>(1u << grid.nearest[g]);
+    row.floor += grid.Error(g, grid.nearest[g]);
+  }
+  return row;
+}
+
+// The set of a row's pixels its own colours serve best beside the colours
+// beside the colours x and y, and the row's error.
+struct RowPick {
+  unsigned set = 0;
+  float error = Infinite;
+};
+RowPick BestRow(const FliRow& row, const RowErrors& error, uint8_t x, uint8_t y) {
+  std::array<float, 4> base{};
+  float all = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    base[k] = std::min(error[k][x], error[k][y]);
+    all += base[k];
+  }
+  std::array<float, 16> own{};  // the base error of each set
+  RowPick pick{0, all};
+  for (unsigned set = 1; set < 16; ++set) {
+    own[set] = own[set & (set - 1)] + base[static_cast<size_t>(std::countr_zero(set))];
+    const float e = all - own[set] + row.served[set];
+    if (e < pick.error) pick = {set, e};
+  }
+  return pick;
+}
+
 // Ordered dithering within each pixel's colours: where the picture's colour
 // lies a share t of the way from its nearest colour to the next nearest, in
 // linear light, the next is taken where the Bayer threshold lies below t.
@@ -506,7 +640,10 @@ struct Kernel {
   std::vector<float> x, y;
   int rx = 0, ry = 0;
   std::vector<float> taps;  // (2 ry + 1) rows of (2 rx + 1)
-  std::vector<float> channel_taps;  // the same, each three times over
+  // The same, each three times over, a row of them padded with noughts to
+  // a whole number of four floats (`run` of them).
+  std::vector<float> channel_taps;
+  size_t run = 0;
   float Tap(int dx, int dy) const {
     return taps[static_cast<size_t>((dy + ry) * (2 * rx + 1) + dx + rx)];
   }
@@ -519,7 +656,12 @@ Kernel ViewingBlur(int span) {
   k.ry = static_cast<int>(k.y.size() / 2);
   for (const float b : k.y)
     for (const float a : k.x) k.taps.push_back(a * b);
-  for (const float t : k.taps) k.channel_taps.insert(k.channel_taps.end(), 3, t);
+  const auto width = static_cast<size_t>(2 * k.rx + 1);
+  k.run = (3 * width + 3) / 4 * 4;
+  for (size_t row = 0; row < k.y.size(); ++row) {
+    for (size_t i = 0; i < width; ++i) k.channel_taps.insert(k.channel_taps.end(), 3, k.taps[row * width + i]);
+    k.channel_taps.insert(k.channel_taps.end(), k.run - 3 * width, 0.0f);
+  }
   return k;
 }
 
@@ -620,16 +762,49 @@ StructureSlope Structure(const Grid& grid, const Choices& choices, const Kernel&
   return {Blur(std::move(fields), width, height, k)};
 }
 
-// The longest row of the viewing blur's window, in floats: seven pixels
-// of three channels.
-constexpr size_t MaxWindowRun = 21;
+// The sum over rows of a window of `Run` floats a row (the pixels of each
+// row side by side, three channels each, and past them as many floats as
+// make up a whole number of four, whose taps are nought) times the taps of
+// each row, added up channel by channel. Of a length known here, so that it
+// is compiled to whole vector steps.
+template <size_t Run>
+std::array<float, 3> WindowSum(const float* first, size_t stride, const float* taps, int rows) {
+  std::array<float, Run> sums{};
+  for (int r = 0; r < rows; ++r) {
+    const float* p = first + static_cast<size_t>(r) * stride;
+    const float* t = taps + static_cast<size_t>(r) * Run;
+    for (size_t j = 0; j < Run; ++j) sums[j] += t[j] * p[j];
+  }
+  std::array<float, 3> sum{};
+  for (size_t j = 0; j + 2 < Run; j += 3) {
+    sum[0] += sums[j];
+    sum[1] += sums[j + 1];
+    sum[2] += sums[j + 2];
+  }
+  return sum;
+}
+
+// How error dithering may change the colours a cell shares as it goes: each
+// cell's three colours beside the background (Koala), or each cell row's own
+// two and the cell's colour-memory one (FLI); cells marked `held` keep theirs.
+struct SharedColours {
+  bool by_row = false;
+  std::vector<uint8_t> held;  // one a cell
+};
 
 // Error dithering: each pixel may switch to another of its colours where
 // that lowers its own difference, plus `weight` times the difference of the
 // picture blurred by 1.5 screen pixels in linear light and measured in
 // OKLab (to first order, by its slope at the blurred original), less
 // `structure` times the SSIM of its lightness.
-void ErrorDither(Grid& grid, Choices& choices, float weight, float structure) {
+//
+// With `shared`, each cell's colours are chosen again, by the same measure,
+// when the scan first reaches the cell in a pass: the colours that let its
+// pixels lower it most, each pixel taking the best of them. A cell's
+// colours then follow the dithering, which may want a partner between two
+// colours more than a second colour near the first.
+void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
+                 const SharedColours* shared = nullptr) {
   const int width = grid.width, height = PictureHeight;
   const Kernel k = ViewingBlur(grid.span);
   const auto count = static_cast<size_t>(width * height);
@@ -665,8 +840,6 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure) {
                                  slope[2][i] * slope[2][j]);
   }
   Release(blurred_source);
-  // A row of the window, three floats a pixel.
-  const auto run = static_cast<size_t>(3 * (2 * k.rx + 1));
   float kernel_square = 0;
   for (const float t : k.taps) kernel_square += t * t;
   const auto span = static_cast<float>(grid.span);
@@ -682,7 +855,283 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure) {
   // that a flat, well-matched area does not weigh without bound.
   constexpr float Floor = 0.5f;
   std::vector<float> scale(count);  // the metric over twice the distance
-  std::vector<Vec3> pulled(count);  // scale * metric * difference
+  std::vector<Vec3> pulled(count + 1);  // scale * metric * difference
+  StructureSlope slope;
+
+  // The slope of the blurred difference at pixel (x, y): the pull of every
+  // pixel its blur reaches, weighed by the blur.
+  auto gradient_at = [&](int x, int y) {
+    const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
+    const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
+    Vec3 gradient{};
+    if (x0 == -k.rx && x1 == k.rx && (k.run == 16 || k.run == 24)) {
+      // The whole width of the window: each of its rows is one run of
+      // floats, taken against the taps spread over the channels. The field
+      // has a pixel more at its end for the padding to read.
+      const float* first = pulled[grid.At(x - k.rx, y + y0)].data();
+      const float* taps = &k.channel_taps[static_cast<size_t>(y0 + k.ry) * k.run];
+      const auto stride = static_cast<size_t>(3 * width);
+      gradient = k.run == 16 ? WindowSum<16>(first, stride, taps, y1 - y0 + 1)
+                             : WindowSum<24>(first, stride, taps, y1 - y0 + 1);
+    } else {
+      for (int dy = y0; dy <= y1; ++dy)
+        for (int dx = x0; dx <= x1; ++dx) {
+          const float t = k.Tap(dx, dy);
+          const Vec3& p = pulled[grid.At(x + dx, y + dy)];
+          gradient[0] += t * p[0];
+          gradient[1] += t * p[1];
+          gradient[2] += t * p[2];
+        }
+    }
+    return gradient;
+  };
+  // How much the measure changes when pixel g, now `from`, takes `to`.
+  auto change = [&](size_t g, const Vec3& gradient, uint8_t from, uint8_t to, float own_error,
+                    float to_error) {
+    const Linear& now = grid.palette[from];
+    const Linear& next = grid.palette[to];
+    const Vec3 step{next.red - now.red, next.green - now.green, next.blue - now.blue};
+    const float blurred =
+        2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(metric[g], step));
+    const std::array<float, 4>& ssim = slope.terms[g];
+    const float ssim_linear =
+        ssim[0] + grid.luma[g] * ssim[1] - grid.palette_luma[from] * ssim[2];
+    const float d = grid.palette_luma[to] - grid.palette_luma[from];
+    const float ssim_change = d * ssim_linear - d * d * ssim[3];
+    return to_error - own_error + span * (weight * blurred - structure * ssim_change);
+  };
+  // Pixel (x, y) changes from colour `from` to `to`: the blurred
+  // difference it reaches moves with it.
+  auto move = [&](int x, int y, uint8_t from, uint8_t to) {
+    const Linear& now = grid.palette[from];
+    const Linear& next = grid.palette[to];
+    const Vec3 step{next.red - now.red, next.green - now.green, next.blue - now.blue};
+    const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
+    const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
+    for (int dy = y0; dy <= y1; ++dy)
+      for (int dx = x0; dx <= x1; ++dx) {
+        const float t = k.Tap(dx, dy);
+        const size_t q = grid.At(x + dx, y + dy);
+        Vec3& dq = difference[q];
+        dq[0] += t * step[0];
+        dq[1] += t * step[1];
+        dq[2] += t * step[2];
+        const Vec3 m = times(metric[q], dq);
+        pulled[q] = {scale[q] * m[0], scale[q] * m[1], scale[q] * m[2]};
+      }
+  };
+
+  constexpr int CellWidth = 4;
+  constexpr size_t CellPixels = static_cast<size_t>(CellWidth * CellHeight);
+  const int cell_columns = width / CellWidth;
+  // Each pixel of a cell: what the measure would change by for each of the
+  // 16 colours, from the colour it has.
+  using Costs = std::array<float, Colours>;
+  std::array<Costs, CellPixels> costs{};
+  std::array<size_t, CellPixels> cell_pixels{};
+  // The palette side by side, a channel at a time, for the loops over it.
+  std::array<float, Colours> red{}, green{}, blue{};
+  for (size_t c = 0; c < Colours; ++c) {
+    red[c] = grid.palette[c].red;
+    green[c] = grid.palette[c].green;
+    blue[c] = grid.palette[c].blue;
+  }
+  // What the measure would change by if pixel (x, y) took each of the 16
+  // colours instead of its own, as change() works it out; a pixel with no
+  // picture under it counts its own difference alone.
+  auto pixel_costs = [&](int x, int y, size_t g, Costs& cost) {
+    const uint8_t from = choices.colours[g][choices.codes[g]];
+    std::array<float, Colours> errors{};
+    for (size_t c = 0; c < Colours; ++c) errors[c] = choices.ColourError(g, static_cast<uint8_t>(c));
+    const float own = errors[from];
+    if (grid.fixed[g]) {
+      for (size_t c = 0; c < Colours; ++c) cost[c] = errors[c] - own;
+      return;
+    }
+    const Vec3 gradient = gradient_at(x, y);
+    const Linear& now = grid.palette[from];
+    const Symmetric& m = metric[g];
+    const float self = kernel_square * scale[g];
+    const std::array<float, 4>& ssim = slope.terms[g];
+    const float luma = grid.palette_luma[from];
+    const float ssim_linear = ssim[0] + grid.luma[g] * ssim[1] - luma * ssim[2];
+    for (size_t c = 0; c < Colours; ++c) {
+      const float r = red[c] - now.red, gr = green[c] - now.green, b = blue[c] - now.blue;
+      const float blurred =
+          2 * (r * gradient[0] + gr * gradient[1] + b * gradient[2]) +
+          self * (m[0] * r * r + m[3] * gr * gr + m[5] * b * b +
+                  2 * (m[1] * r * gr + m[2] * r * b + m[4] * gr * b));
+      const float d = grid.palette_luma[c] - luma;
+      const float ssim_change = d * ssim_linear - d * d * ssim[3];
+      cost[c] = errors[c] - own + span * (weight * blurred - structure * ssim_change);
+    }
+  };
+  auto cell_costs = [&](int cell) {
+    const int cx = cell % cell_columns * CellWidth, cy = cell / cell_columns * CellHeight;
+    for (int r = 0; r < CellHeight; ++r)
+      for (int c = 0; c < CellWidth; ++c) {
+        const size_t i = static_cast<size_t>(r * CellWidth + c);
+        const int x = cx + c, y = cy + r;
+        cell_pixels[i] = grid.At(x, y);
+        pixel_costs(x, y, cell_pixels[i], costs[i]);
+      }
+  };
+  // Whether each pixel of the cell already has, among its colours, the one
+  // that would lower the measure most: then no other colours can do
+  // better, and the search is skipped.
+  auto settled = [&]() {
+    for (size_t i = 0; i < CellPixels; ++i) {
+      const Costs& cost = costs[i];
+      const float least = *std::min_element(cost.begin(), cost.end());
+      bool has = false;
+      for (const uint8_t c : choices.colours[cell_pixels[i]]) has |= cost[c] <= least;
+      if (!has) return false;
+    }
+    return true;
+  };
+  // The measure's change, to first order, when every pixel of the cell
+  // takes its best of `colours`.
+  auto cell_total = [&](const std::array<uint8_t, 4>& colours, size_t first, size_t last) {
+    float total = 0;
+    for (size_t i = first; i < last; ++i) {
+      float best = Infinite;
+      for (const uint8_t c : colours) best = std::min(best, costs[i][c]);
+      total += best;
+    }
+    return total;
+  };
+  // Gives the cell's pixels their new colours; a pixel whose colour is
+  // gone takes the best of the new ones, measured as it now stands.
+  auto give = [&](int cell, size_t first, size_t last, const std::array<uint8_t, 4>& colours) {
+    const int cx = cell % cell_columns * CellWidth, cy = cell / cell_columns * CellHeight;
+    for (size_t i = first; i < last; ++i) {
+      const size_t g = cell_pixels[i];
+      const int x = cx + static_cast<int>(i % CellWidth), y = cy + static_cast<int>(i / CellWidth);
+      const uint8_t from = choices.colours[g][choices.codes[g]];
+      choices.colours[g] = colours;
+      choices.count[g] = 4;
+      int code = -1;
+      for (int c = 0; c < 4 && code < 0; ++c)
+        if (colours[static_cast<size_t>(c)] == from) code = c;
+      if (code < 0) {
+        const Vec3 gradient = grid.fixed[g] ? Vec3{} : gradient_at(x, y);
+        const float own = choices.ColourError(g, from);
+        float best = Infinite;
+        for (int c = 0; c < 4; ++c) {
+          const uint8_t to = colours[static_cast<size_t>(c)];
+          const float to_error = choices.ColourError(g, to);
+          const float e = grid.fixed[g] ? to_error - own : change(g, gradient, from, to, own, to_error);
+          if (e < best) {
+            best = e;
+            code = c;
+          }
+        }
+        move(x, y, from, colours[static_cast<size_t>(code)]);
+      }
+      choices.codes[g] = static_cast<uint8_t>(code);
+    }
+  };
+  auto rechoose_koala = [&](int cell) {
+    cell_costs(cell);
+    if (settled()) return;
+    const std::array<uint8_t, 4> old = choices.colours[cell_pixels[0]];
+    const uint8_t background = old[0];
+    // The colours searched: those best for some pixel, and the cell's own.
+    std::array<int, Colours> wanted{};
+    for (size_t i = 0; i < CellPixels; ++i) {
+      size_t best = background;
+      for (size_t c = 0; c < Colours; ++c)
+        if (c != background && costs[i][c] < costs[i][best]) best = c;
+      if (best != background) ++wanted[best];
+    }
+    for (size_t place = 1; place < 4; ++place) wanted[old[place]] += 1000;
+    wanted[background] = 0;
+    const std::array<uint8_t, Colours> order = ByCount(wanted);
+    int n = 0;
+    while (n < MaxCandidates + 1 && n < Colours && wanted[order[static_cast<size_t>(n)]] > 0) ++n;
+    const float now = cell_total(old, 0, CellPixels);
+    float best = now;
+    std::array<uint8_t, 4> chosen = old;
+    for (int a = 0; a < n; ++a)
+      for (int b = a + 1; b < n; ++b)
+        for (int c = b + 1; c < n; ++c) {
+          const std::array<uint8_t, 4> colours{background, order[static_cast<size_t>(a)],
+                                               order[static_cast<size_t>(b)],
+                                               order[static_cast<size_t>(c)]};
+          const float total = cell_total(colours, 0, CellPixels);
+          if (total < best) {
+            best = total;
+            chosen = colours;
+          }
+        }
+    if (!(best < now - 1e-3f)) return;
+    // Colours that stay keep their places.
+    std::array<uint8_t, 4> result{background, NoColour, NoColour, NoColour};
+    std::array<bool, 4> used{true, false, false, false};
+    for (size_t place = 1; place < 4; ++place)
+      for (size_t c = 1; c < 4; ++c)
+        if (!used[c] && chosen[c] == old[place]) {
+          result[place] = chosen[c];
+          used[c] = true;
+          break;
+        }
+    for (size_t place = 1; place < 4; ++place)
+      if (result[place] == NoColour)
+        for (size_t c = 1; c < 4; ++c)
+          if (!used[c]) {
+            result[place] = chosen[c];
+            used[c] = true;
+            break;
+          }
+    give(cell, 0, CellPixels, result);
+  };
+
+  auto rechoose_fli = [&](int cell) {
+    cell_costs(cell);
+    if (settled()) return;
+    const uint8_t background = choices.colours[cell_pixels[0]][0];
+    std::array<FliRow, CellHeight> rows;
+    std::array<RowErrors, CellHeight> errors{};
+    float now = 0;
+    for (size_t r = 0; r < CellHeight; ++r) {
+      for (size_t c = 0; c < 4; ++c) errors[r][c] = costs[r * CellWidth + c].data();
+      rows[r] = MakeFliRow(errors[r]);
+      now += cell_total(choices.colours[cell_pixels[r * CellWidth]], r * CellWidth, (r + 1) * CellWidth);
+    }
+    // The colour-memory colours searched: the cell's own, and each that is
+    // the best for some pixel.
+    auto searched = static_cast<uint16_t>(1u << choices.colours[cell_pixels[0]][3]);
+    for (const Costs& cost : costs)
+      searched |= static_cast<uint16_t>(1u << (std::min_element(cost.begin(), cost.end()) - cost.begin()));
+    float best = now;
+    int best_memory = -1;
+    for (int colour = 0; colour < Colours; ++colour) {
+      if (!(searched >> colour & 1) || !(grid.allowed >> colour & 1)) continue;
+      float total = 0;
+      // Changes may be gains, below nought, so no colour stops early.
+      for (size_t r = 0; r < CellHeight; ++r)
+        total += BestRow(rows[r], errors[r], background, static_cast<uint8_t>(colour)).error;
+      if (total < best) {
+        best = total;
+        best_memory = colour;
+      }
+    }
+    if (best_memory < 0 || !(best < now - 1e-3f)) return;
+    const auto colour = static_cast<uint8_t>(best_memory);
+    for (size_t r = 0; r < CellHeight; ++r) {
+      const std::array<uint8_t, 4> old = choices.colours[cell_pixels[r * CellWidth]];
+      const RowPick pick = BestRow(rows[r], errors[r], background, colour);
+      std::array<uint8_t, 2> own = rows[r].colours[pick.set];
+      // A place no pixel needs keeps its old colour, or one of the old
+      // pair in the other's place, as a partner for dithering.
+      if (own[0] == NoColour) own = {old[1], old[2]};
+      else if (own[1] == NoColour) own[1] = own[0] == old[1] ? old[2] : old[1];
+      if (own[1] == old[1] || own[0] == old[2]) std::swap(own[0], own[1]);
+      give(cell, r * CellWidth, (r + 1) * CellWidth, {background, own[0], own[1], colour});
+    }
+  };
+
+  std::vector<uint8_t> entered;
   for (int pass = 0; pass < Passes; ++pass) {
     for (size_t g = 0; g < count; ++g) {
       const float distance = std::sqrt(std::max(0.0f, dot(difference[g], times(metric[g], difference[g]))));
@@ -690,94 +1139,78 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure) {
       const Vec3 m = times(metric[g], difference[g]);
       pulled[g] = {scale[g] * m[0], scale[g] * m[1], scale[g] * m[2]};
     }
-    const StructureSlope slope = Structure(grid, choices, k);
+    slope = Structure(grid, choices, k);
+    if (shared) entered.assign(shared->held.size(), 0);
     for (int y = 0; y < height; ++y) {
       const bool leftward = y % 2 == 1;
-      const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
       for (int i = 0; i < width; ++i) {
         const int x = leftward ? width - 1 - i : i;
         const size_t g = grid.At(x, y);
+        if (shared) {
+          const auto cell = static_cast<size_t>(y / CellHeight * cell_columns + x / CellWidth);
+          if (!entered[cell]) {
+            entered[cell] = 1;
+            if (!shared->held[cell]) {
+              if (shared->by_row) rechoose_fli(static_cast<int>(cell));
+              else rechoose_koala(static_cast<int>(cell));
+            }
+          }
+        }
         const int n = choices.count[g];
         if (grid.fixed[g] || n < 2) continue;
-        const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
-        Vec3 gradient{};
-        if (x0 == -k.rx && x1 == k.rx && run <= MaxWindowRun) {
-          // The whole width of the window: each of its rows is one run of
-          // floats, taken against the taps spread over the channels.
-          std::array<float, MaxWindowRun> sums{};
-          for (int dy = y0; dy <= y1; ++dy) {
-            const float* p = pulled[grid.At(x - k.rx, y + dy)].data();
-            const float* t = &k.channel_taps[static_cast<size_t>(dy + k.ry) * run];
-            for (size_t j = 0; j < run; ++j) sums[j] += t[j] * p[j];
-          }
-          for (size_t j = 0; j < run; j += 3) {
-            gradient[0] += sums[j];
-            gradient[1] += sums[j + 1];
-            gradient[2] += sums[j + 2];
-          }
-        } else {
-          for (int dy = y0; dy <= y1; ++dy)
-            for (int dx = x0; dx <= x1; ++dx) {
-              const float t = k.Tap(dx, dy);
-              const Vec3& p = pulled[grid.At(x + dx, y + dy)];
-              gradient[0] += t * p[0];
-              gradient[1] += t * p[1];
-              gradient[2] += t * p[2];
-            }
-        }
+        const Vec3 gradient = gradient_at(x, y);
         const auto& colours = choices.colours[g];
         const uint8_t current = choices.codes[g];
-        const Linear& now = grid.palette[colours[current]];
-        const Symmetric& own = metric[g];
-        const std::array<float, 4>& ssim = slope.terms[g];
-        const float ssim_linear =
-            ssim[0] + grid.luma[g] * ssim[1] - grid.palette_luma[colours[current]] * ssim[2];
+        const float own = choices.Error(g, current);
         float best = -1e-4f;
         int best_code = -1;
-        Vec3 best_step{};
         for (int code = 0; code < n; ++code) {
           const uint8_t colour = colours[static_cast<size_t>(code)];
           if (colour == colours[current]) continue;
-          const Linear& next = grid.palette[colour];
-          const Vec3 step{next.red - now.red, next.green - now.green, next.blue - now.blue};
-          const float blurred =
-              2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(own, step));
-          const float d = grid.palette_luma[colour] - grid.palette_luma[colours[current]];
-          const float ssim_change = d * ssim_linear - d * d * ssim[3];
-          const float change = choices.Error(g, code) - choices.Error(g, current) +
-                               span * (weight * blurred - structure * ssim_change);
-          if (change < best) {
-            best = change;
+          const float e = change(g, gradient, colours[current], colour, own, choices.Error(g, code));
+          if (e < best) {
+            best = e;
             best_code = code;
-            best_step = step;
           }
         }
         if (best_code < 0) continue;
+        move(x, y, colours[current], colours[static_cast<size_t>(best_code)]);
         choices.codes[g] = static_cast<uint8_t>(best_code);
-        for (int dy = y0; dy <= y1; ++dy)
-          for (int dx = x0; dx <= x1; ++dx) {
-            const float t = k.Tap(dx, dy);
-            const size_t q = grid.At(x + dx, y + dy);
-            Vec3& dq = difference[q];
-            dq[0] += t * best_step[0];
-            dq[1] += t * best_step[1];
-            dq[2] += t * best_step[2];
-            const Vec3 m = times(metric[q], dq);
-            pulled[q] = {scale[q] * m[0], scale[q] * m[1], scale[q] * m[2]};
-          }
       }
     }
   }
 }
 
-void DitherTaken(Grid& grid, const BestOptions& options, Choices& choices) {
+void DitherTaken(Grid& grid, const BestOptions& options, Choices& choices,
+                 const SharedColours* shared = nullptr) {
   if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
-  if (options.dither == DitherMethod::Error) ErrorDither(grid, choices, options.blur_weight, options.structure_weight);
+  if (options.dither == DitherMethod::Error) {
+    const DitherWeights& w = shared ? options.cell_weights : options.hires_weights;
+    ErrorDither(grid, choices, w.blur, w.structure, shared);
+  }
 }
 
-void Dither(Grid& grid, const BestOptions& options, Choices& choices) {
-  TakeErrors(grid, choices);
-  DitherTaken(grid, options, choices);
+// Dithers; error dithering given `shared` may choose the cells' colours
+// again, and so keeps every pixel's errors for all 16 colours.
+void Dither(Grid& grid, const BestOptions& options, Choices& choices,
+            const SharedColours* shared) {
+  if (shared && options.dither == DitherMethod::Error) {
+    choices.colour_errors.resize(grid.error.size());
+    constexpr float Largest = static_cast<float>(Choices::Unusable - 1) * Choices::ErrorStep;
+    for (size_t i = 0; i < grid.error.size(); ++i) {
+      const float e = grid.error[i];
+      choices.colour_errors[i] =
+          e == Infinite || std::isinf(e)
+              ? Choices::Unusable
+              : static_cast<uint16_t>(std::min(e, Largest) / Choices::ErrorStep + 0.5f);
+    }
+    Release(grid.error);
+    choices.by_colour = true;
+  } else {
+    TakeErrors(grid, choices);
+    shared = nullptr;
+  }
+  DitherTaken(grid, options, choices, shared);
 }
 
 // Gives the pixels of `group` the four colours of their cell (row) and
@@ -794,8 +1227,8 @@ void Offer(const Grid& grid, const Group& group, const std::array<uint8_t, 4>& c
 // Dithers, then puts every multicolour pixel's code into `bitmap` (Koala's
 // or FLI's, 8,000 bytes from its start).
 void DitherIntoBitmap(Grid& grid, const BestOptions& options, Choices& choices,
-                      uint8_t* bitmap) {
-  Dither(grid, options, choices);
+                      const SharedColours& shared, uint8_t* bitmap) {
+  Dither(grid, options, choices, &shared);
   for (int y = 0; y < PictureHeight; ++y)
     for (int m = 0; m < MulticolourWidth; ++m) {
       uint8_t& byte = bitmap[BitmapOffset(2 * m, y)];
@@ -812,91 +1245,6 @@ Choices EmptyChoices(const Grid& grid) {
   return choices;
 }
 
-// A row of an FLI cell: four pixels and two colours of its own, beside the
-// background and the cell's colour-memory colour. For each set of its
-// pixels (bit k for pixel k), the least error of those pixels when the
-// row's own two colours serve them and no others, and those two colours
-// (NoColour where one is not needed). Which set that is turns on the other
-// two colours, so the row's best is found for any of them from these 16.
-constexpr uint8_t NoColour = 0xFF;
-struct FliRow {
-  std::array<size_t, 4> pixels{};
-  std::array<float, 16> served{};
-  std::array<std::array<uint8_t, 2>, 16> colours{};
-  std::array<float, Colours> whole{};  // each colour's error over the row
-  uint16_t nearest = 0;
-  float floor = 0;
-};
-FliRow MakeFliRow(const Grid& grid, const std::array<size_t, 4>& pixels) {
-  FliRow row;
-  row.pixels = pixels;
-  // The error of each colour over each set, and the best colour of each.
-  std::array<std::array<float, Colours>, 16> sums{};
-  std::array<float, 16> one{};
-  std::array<uint8_t, 16> one_colour{};
-  one[0] = 0;
-  one_colour[0] = NoColour;
-  for (unsigned set = 1; set < 16; ++set) {
-    const auto& rest = sums[set & (set - 1)];
-    const float* error = &grid.error[pixels[static_cast<size_t>(std::countr_zero(set))] * Colours];
-    // A colour the treatment does not allow sums past the largest float,
-    // to infinity, and is never the best.
-    for (size_t c = 0; c < Colours; ++c) sums[set][c] = rest[c] + error[c];
-    float best = Infinite;
-    uint8_t best_colour = NoColour;
-    for (size_t c = 0; c < Colours; ++c)
-      if (sums[set][c] < best) {
-        best = sums[set][c];
-        best_colour = static_cast<uint8_t>(c);
-      }
-    one[set] = best;
-    one_colour[set] = best_colour;
-  }
-  row.whole = sums[15];
-  for (unsigned set = 0; set < 16; ++set) {
-    row.served[set] = one[set];
-    row.colours[set] = {one_colour[set], NoColour};
-    // Each split of the set in two, each half once.
-    for (unsigned part = (set - 1) & set; part > 0; part = (part - 1) & set) {
-      const unsigned other = set & ~part;
-      if (part < other) continue;
-      const float e = one[part] + one[other];
-      if (e < row.served[set]) {
-        row.served[set] = e;
-        row.colours[set] = {one_colour[part], one_colour[other]};
-      }
-    }
-  }
-  for (const size_t g : pixels) {
-    row.nearest |= static_cast<uint16_t>(1u << grid.nearest[g]);
-    row.floor += grid.Error(g, grid.nearest[g]);
-  }
-  return row;
-}
-
-// The set of a row's pixels its own colours serve best beside the colours
-// beside the colours x and y, and the row's error.
-struct RowPick {
-  unsigned set = 0;
-  float error = Infinite;
-};
-RowPick BestRow(const Grid& grid, const FliRow& row, uint8_t x, uint8_t y) {
-  std::array<float, 4> base{};
-  float all = 0;
-  for (size_t k = 0; k < 4; ++k) {
-    base[k] = std::min(grid.Error(row.pixels[k], x), grid.Error(row.pixels[k], y));
-    all += base[k];
-  }
-  std::array<float, 16> own{};  // the base error of each set
-  RowPick pick{0, all};
-  for (unsigned set = 1; set < 16; ++set) {
-    own[set] = own[set & (set - 1)] + base[static_cast<size_t>(std::countr_zero(set))];
-    const float e = all - own[set] + row.served[set];
-    if (e < pick.error) pick = {set, e};
-  }
-  return pick;
-}
-
 // The error of an FLI row beside the background and colour `colour`.
 float RowError(const Grid& grid, const FliRow& row, uint8_t background, uint8_t colour) {
   // Every pixel has its nearest colour when at most two of them are
@@ -905,18 +1253,7 @@ float RowError(const Grid& grid, const FliRow& row, uint8_t background, uint8_t 
   others &= others - 1;
   others &= others - 1;
   if (others == 0) return row.floor;
-  return BestRow(grid, row, background, colour).error;
-}
-
-// The 16 colours, the most frequent by `counts` first; equal counts keep
-// colour order. Searches try colours in this order so that they can stop
-// early.
-std::array<uint8_t, Colours> ByCount(const std::array<int, Colours>& counts) {
-  std::array<uint8_t, Colours> order{};
-  for (size_t c = 0; c < Colours; ++c) order[c] = static_cast<uint8_t>(c);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
-  return order;
+  return BestRow(row, ErrorsOf(grid, row.pixels), background, colour).error;
 }
 
 // The colour-memory colour that leaves a cell's rows the least error
@@ -962,7 +1299,7 @@ float BlankError(const Grid& grid, std::span<const FliRow> rows, uint8_t backgro
 // dithering.
 std::array<uint8_t, 2> RowColours(const Grid& grid, const FliRow& row, uint8_t background,
                                   uint8_t colour) {
-  const RowPick pick = BestRow(grid, row, background, colour);
+  const RowPick pick = BestRow(row, ErrorsOf(grid, row.pixels), background, colour);
   std::array<uint8_t, 2> colours = row.colours[pick.set];
   auto used = static_cast<uint16_t>(1u << background | 1u << colour);
   for (const uint8_t c : colours)
@@ -1032,14 +1369,20 @@ MulticolourPicture BestMulticolour(const PanelPicture& panel, const BestOptions&
   for (size_t n = 0; n < cells.size(); ++n) {
     const Pick pick =
         BestColours(grid, cells[n], static_cast<uint16_t>(1u << picture.background), 3);
-    picture.screen[n] = static_cast<uint8_t>(pick.colours[0] << 4 | pick.colours[1]);
-    picture.colour[n] = pick.colours[2];
     Offer(grid, cells[n], {picture.background, pick.colours[0], pick.colours[1], pick.colours[2]},
           choices);
   }
   Release(cells);
   Release(order);
-  DitherIntoBitmap(grid, options, choices, picture.bitmap.data());
+  const SharedColours shared{false, std::vector<uint8_t>(static_cast<size_t>(CellCount), 0)};
+  DitherIntoBitmap(grid, options, choices, shared, picture.bitmap.data());
+  // The cells' colours as the dithering left them.
+  for (size_t n = 0; n < static_cast<size_t>(CellCount); ++n) {
+    const int column = static_cast<int>(n % CellColumns), row = static_cast<int>(n / CellColumns);
+    const auto& colours = choices.colours[grid.At(column * CellWidth, row * CellHeight)];
+    picture.screen[n] = static_cast<uint8_t>(colours[1] << 4 | colours[2]);
+    picture.colour[n] = colours[3];
+  }
   return picture;
 }
 
@@ -1091,11 +1434,9 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
   for (size_t n = 0; n < static_cast<size_t>(CellCount); ++n) {
     if (blank(n)) continue;
     const uint8_t colour = BestCellColour(grid, cell_rows(n), background, Infinite).colour;
-    image[fli::Colour + n] = colour;
     for (size_t r = 0; r < CellHeight; ++r) {
       const FliRow& row = cell_rows(n)[r];
       const std::array<uint8_t, 2> own = RowColours(grid, row, background, colour);
-      image[fli::Screens + FliBlockSize * r + n] = static_cast<uint8_t>(own[0] << 4 | own[1]);
       for (const size_t g : row.pixels) {
         choices.colours[g] = {background, own[0], own[1], colour};
         choices.count[g] = 4;
@@ -1109,7 +1450,20 @@ FliFileImage BestFli(const PanelPicture& panel, int offset, const BestOptions& o
       for (const FliRow& row : cell_rows(n))
         for (const size_t g : row.pixels) choices.colours[g] = {background, background, background, background};
   Release(rows);
-  DitherIntoBitmap(grid, options, choices, image.data() + fli::Bitmap);
+  SharedColours shared{true, std::vector<uint8_t>(static_cast<size_t>(CellCount), 0)};
+  for (size_t n = 0; n < static_cast<size_t>(CellCount); ++n) shared.held[n] = blank(n) ? 1 : 0;
+  DitherIntoBitmap(grid, options, choices, shared, image.data() + fli::Bitmap);
+  // The cells' colours as the dithering left them.
+  for (size_t n = 0; n < static_cast<size_t>(CellCount); ++n) {
+    if (blank(n)) continue;
+    const int column = static_cast<int>(n % CellColumns), row = static_cast<int>(n / CellColumns);
+    for (int r = 0; r < CellHeight; ++r) {
+      const auto& colours = choices.colours[grid.At(column * CellWidth, row * CellHeight + r)];
+      image[fli::Screens + FliBlockSize * static_cast<size_t>(r) + n] =
+          static_cast<uint8_t>(colours[1] << 4 | colours[2]);
+      if (r == 0) image[fli::Colour + n] = colours[3];
+    }
+  }
   return image;
 }
 

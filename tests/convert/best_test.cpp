@@ -2,7 +2,8 @@
 // files are legal and decode, by a decoder written here, to exactly the
 // converted panel; a flat picture of a palette colour stays that colour in
 // either quality; its pictures lie nearer their originals than the classic
-// ones, by CIEDE2000 measured here; and the viewer and Conv. to PC show
+// ones, by CIEDE2000 measured here, and error dithering brings them nearer
+// still as seen from a little way off; and the viewer and Conv. to PC show
 // Commodore colours in the palette chosen.
 #include "convert/best.h"
 
@@ -255,6 +256,7 @@ TEST_F(BestTest, ItsPicturesLieNearerTheirOriginalsThanTheClassicOnes) {
        DitherMethod::Error},
       {"Koala, grey", Target::Multicolour, ModeGreyScale, PaletteName::Pepto, DitherMethod::None},
       {"FLI, Colodore", Target::Fli, ModeColour, PaletteName::Colodore, DitherMethod::None},
+      {"FLI, Pepto, error", Target::Fli, ModeColour, PaletteName::Pepto, DitherMethod::Error},
       {"hires", Target::Hires, ModeBlackWhite, PaletteName::Pepto, DitherMethod::None},
   };
   for (const std::string& picture : {Rose, Photo}) {
@@ -276,6 +278,127 @@ TEST_F(BestTest, ItsPicturesLieNearerTheirOriginalsThanTheClassicOnes) {
       EXPECT_LT(differences[1], differences[0]) << "best " << differences[1] << ", classic "
                                                 << differences[0];
     }
+  }
+}
+
+// The colours each multicolour pixel's cell (Koala) or cell row (FLI) can
+// show, as the scratch files give them: the background, the screen's two
+// and the colour memory's.
+struct CellColourFiles {
+  Target target;
+  std::vector<uint8_t> fli = ReadScratch(scratch::Fli);
+  std::vector<uint8_t> screen = ReadScratch(scratch::MulticolourScreen);
+  std::vector<uint8_t> colour = ReadScratch(scratch::MulticolourColour);
+
+  std::array<int, 4> At(int x, int y) const {
+    const size_t cell = static_cast<size_t>((y / 8) * 40 + x / 8);
+    if (target == Target::Fli) {
+      const uint8_t s = fli[1024 + 1024 * static_cast<size_t>(y % 8) + cell];
+      return {fli[17406], s >> 4, s & 15, fli[cell] & 15};
+    }
+    return {App.BackgroundColour, screen[cell] >> 4, screen[cell] & 15, colour[cell] & 15};
+  }
+};
+
+// Without dithering every pixel shows the colour of its cell (row) nearest
+// to it, by CIEDE2000 summed over both of its screen pixels: the codes and
+// the colours written agree.
+TEST_F(BestTest, UnditheredEachPixelShowsTheNearestOfItsCellsColours) {
+  for (const Target target : {Target::Multicolour, Target::Fli}) {
+    SCOPED_TRACE(target == Target::Fli ? "FLI" : "Koala");
+    Show(Photo, Photo + ".png", ModeColour, PaletteName::Pepto, true);
+    PanelPicture source;
+    ASSERT_TRUE(ReadPanelPicture(true, source).ok());
+    App.Quality = ConversionQuality::Best;
+    App.Dither = DitherMethod::None;
+    Convert(target);
+    const std::vector<int> decoded = DecodeScratch(target);
+    const CellColourFiles files{target};
+    const auto& palette = CommodoreColours(PaletteName::Pepto);
+    auto difference = [&](int x, int y, int colour) {
+      double sum = 0;
+      for (int k = 0; k < 2; ++k) {
+        const Rgb8& own = source.colours[static_cast<size_t>(y * PictureWidth + x + k)];
+        const auto& shown = palette[static_cast<size_t>(colour)];
+        sum += Ciede2000(CieLabFromLinear(LinearFromRgb(own.red, own.green, own.blue)),
+                         CieLabFromLinear(LinearFromRgb(shown[0], shown[1], shown[2])));
+      }
+      return sum;
+    };
+    int pixels = 0, farther = 0;
+    for (int y = 0; y < PictureHeight; ++y)
+      for (int x = target == Target::Fli ? 24 : 0; x < PictureWidth; x += 2) {
+        ++pixels;
+        const int shown = decoded[static_cast<size_t>(y * PictureWidth + x)];
+        double nearest = 1e9;
+        for (const int c : files.At(x, y)) nearest = std::min(nearest, difference(x, y, c));
+        if (difference(x, y, shown) > nearest + 1e-3) ++farther;
+      }
+    // The program measures colours far from a pixel more roughly, so a
+    // very few pixels may differ.
+    EXPECT_LT(farther, pixels / 200) << farther << " of " << pixels;
+  }
+}
+
+// The mean CIEDE2000 between the picture and the files' colours, both first
+// blurred by a 5 x 5 box in linear light: what is seen from a little way
+// off, where dithering mixes.
+double BlurredDifference(const PanelPicture& source, const std::vector<int>& decoded,
+                         PaletteName palette, int first_column) {
+  const auto width = static_cast<size_t>(PictureWidth);
+  std::vector<Linear> own(width * PictureHeight), shown(own.size());
+  for (size_t at = 0; at < own.size(); ++at) {
+    const Rgb8& c = source.colours[at];
+    own[at] = LinearFromRgb(c.red, c.green, c.blue);
+    const auto& s = CommodoreColours(palette)[static_cast<size_t>(decoded[at] & 15)];
+    shown[at] = LinearFromRgb(s[0], s[1], s[2]);
+  }
+  auto box = [&](const std::vector<Linear>& field, int x, int y) {
+    Linear sum{};
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px < first_column || px >= PictureWidth || py < 0 || py >= PictureHeight) continue;
+        const Linear& c = field[static_cast<size_t>(py) * width + static_cast<size_t>(px)];
+        sum = {sum.red + c.red, sum.green + c.green, sum.blue + c.blue};
+        ++n;
+      }
+    const auto count = static_cast<float>(n);
+    return Linear{sum.red / count, sum.green / count, sum.blue / count};
+  };
+  double sum = 0;
+  int count = 0;
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = first_column; x < PictureWidth; ++x) {
+      sum += Ciede2000(CieLabFromLinear(box(own, x, y)), CieLabFromLinear(box(shown, x, y)));
+      ++count;
+    }
+  return sum / count;
+}
+
+// Error dithering, which also chooses Koala's and FLI's cell colours again,
+// brings the picture seen from a little way off nearer its original, and
+// leaves each pixel about as near as the undithered best does.
+TEST_F(BestTest, ErrorDitheringBringsTheBlurredPictureNearerAndKeepsThePixelsNear) {
+  for (const Target target : {Target::Multicolour, Target::Fli}) {
+    SCOPED_TRACE(target == Target::Fli ? "FLI" : "Koala");
+    const int first_column = target == Target::Fli ? 24 : 0;
+    std::array<double, 2> mean{}, blurred{};
+    for (const DitherMethod dither : {DitherMethod::None, DitherMethod::Error}) {
+      Show(Photo, Photo + ".png", ModeColour, PaletteName::Pepto, true);
+      PanelPicture source;
+      ASSERT_TRUE(ReadPanelPicture(true, source).ok());
+      App.Quality = ConversionQuality::Best;
+      App.Dither = dither;
+      Convert(target);
+      const std::vector<int> decoded = DecodeScratch(target);
+      const size_t k = dither == DitherMethod::Error ? 1 : 0;
+      mean[k] = MeanDifference(source, decoded, PaletteName::Pepto, first_column);
+      blurred[k] = BlurredDifference(source, decoded, PaletteName::Pepto, first_column);
+    }
+    EXPECT_LT(blurred[1], blurred[0]) << "undithered " << blurred[0];
+    EXPECT_LT(mean[1], 1.05 * mean[0]) << "dithered " << mean[1] << ", undithered " << mean[0];
   }
 }
 
