@@ -1139,6 +1139,8 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
       const Vec3 m = times(metric[g], difference[g]);
       pulled[g] = {scale[g] * m[0], scale[g] * m[1], scale[g] * m[2]};
     }
+    // The last pass's slope goes before the next is made in its place.
+    Release(slope.terms);
     slope = Structure(grid, choices, k);
     if (shared) entered.assign(shared->held.size(), 0);
     for (int y = 0; y < height; ++y) {
