@@ -1,6 +1,8 @@
 #include "convert/perceptual.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -53,9 +55,29 @@ Linear LinearFromRgb(uint8_t red, uint8_t green, uint8_t blue) {
   return {decoding[red], decoding[green], decoding[blue]};
 }
 
+namespace {
+
+// The cube root, as std::cbrt gives it to within rounding: a first guess
+// from the float's bits, then two of Halley's steps, which each triple the
+// correct digits. The library's takes several times as long.
+double CubeRoot(double value) {
+  if (value == 0 || !std::isfinite(value)) return value;
+  const double v = std::abs(value);
+  const float guess =
+      std::bit_cast<float>(std::bit_cast<uint32_t>(static_cast<float>(v)) / 3 + 709921077u);
+  double y = guess;
+  for (int step = 0; step < 2; ++step) {
+    const double y3 = y * y * y;
+    y *= (y3 + 2 * v) / (2 * y3 + v);
+  }
+  return value < 0 ? -y : y;
+}
+
+}  // namespace
+
 Lab OkLabFromLinear(const Linear& colour) {
   std::array<float, 3> lms = Lms(colour);
-  for (float& v : lms) v = std::cbrt(v);
+  for (float& v : lms) v = static_cast<float>(CubeRoot(v));
   return {ToOkLab[0][0] * lms[0] + ToOkLab[0][1] * lms[1] + ToOkLab[0][2] * lms[2],
           ToOkLab[1][0] * lms[0] + ToOkLab[1][1] * lms[1] + ToOkLab[1][2] * lms[2],
           ToOkLab[2][0] * lms[0] + ToOkLab[2][1] * lms[1] + ToOkLab[2][2] * lms[2]};
@@ -65,8 +87,10 @@ std::array<std::array<float, 3>, 3> OkLabSlope(const Linear& colour) {
   // d(cbrt v)/dv = 1 / (3 v^(2/3)), kept finite near black.
   const std::array<float, 3> lms = Lms(colour);
   std::array<float, 3> root_slope{};
-  for (size_t i = 0; i < 3; ++i)
-    root_slope[i] = 1.0f / (3.0f * std::pow(std::max(lms[i], 1e-4f), 2.0f / 3.0f));
+  for (size_t i = 0; i < 3; ++i) {
+    const auto root = static_cast<float>(CubeRoot(std::max(lms[i], 1e-4f)));
+    root_slope[i] = 1.0f / (3.0f * root * root);
+  }
   std::array<std::array<float, 3>, 3> slope{};
   for (size_t row = 0; row < 3; ++row)
     for (size_t channel = 0; channel < 3; ++channel) {
@@ -85,7 +109,7 @@ double CieY(const Linear& colour) {
 
 double CieF(double t) {
   constexpr double Delta = 6.0 / 29.0;
-  return t > Delta * Delta * Delta ? std::cbrt(t) : t / (3 * Delta * Delta) + 4.0 / 29.0;
+  return t > Delta * Delta * Delta ? CubeRoot(t) : t / (3 * Delta * Delta) + 4.0 / 29.0;
 }
 
 }  // namespace
@@ -110,6 +134,19 @@ float LabDistance(const Lab& x, const Lab& y) {
 }
 
 namespace {
+
+// atan2(y, x) in radians for a direction of length about 1, within 1e-5 of
+// the library's: a polynomial on the octant, then the octant's turn.
+float DirectionAngle(float y, float x) {
+  constexpr float Pi = std::numbers::pi_v<float>;
+  const float ax = std::abs(x), ay = std::abs(y);
+  const float a = std::min(ax, ay) / std::max(std::max(ax, ay), 1e-30f);
+  const float s = a * a;
+  float r = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+  if (ay > ax) r = Pi / 2 - r;
+  if (x < 0) r = Pi - r;
+  return y < 0 ? -r : r;
+}
 
 // The CIEDE2000 formula with float arithmetic and few angle functions; c1
 // and c2 are the chromas of x and y. The hue difference comes from the
@@ -159,14 +196,19 @@ float Ciede2000Float(const Lab& x, float c1, const Lab& y, float c2) {
   };
   const float t = 1 - 0.17f * shifted(cos_h, sin_h, 30) + 0.24f * cos2 +
                   0.32f * shifted(cos3, sin3, -6) - 0.20f * shifted(cos4, sin4, 63);
-  float h_mean = std::atan2(sin_h, cos_h) / Degree;
-  if (h_mean < 0) h_mean += 360;
-  const float from_275 = (h_mean - 275) / 25;
   const float l_mean = (x.l + y.l) / 2;
   const float cp_mean = (c1p + c2p) / 2;
-  // The blue term fades out within 100 degrees of 275.
+  // The blue term fades out within 100 degrees of 275, so the angle of the
+  // mean hue from 275 degrees is worked out only there, from its turn from
+  // that direction. The mean hue counts from 0 to 360 degrees, so that past
+  // 360 (85 degrees beyond 275) lies far below 275.
   float rt = 0;
-  if (std::abs(from_275) < 4) {
+  constexpr float Cos275 = 0.0871557427f, Sin275 = -0.996194698f;
+  constexpr float Cos100 = -0.173648178f;
+  const float along = cos_h * Cos275 + sin_h * Sin275;
+  const float turn = sin_h * Cos275 - cos_h * Sin275;
+  const float from_275 = along > Cos100 ? DirectionAngle(turn, along) / Degree / 25 : 4;
+  if (from_275 > -4 && from_275 < 85.0f / 25) {
     const float d_theta = 30 * Degree * std::exp(-from_275 * from_275);
     const float cp_mean7 = seventh(cp_mean);
     const float rc = 2 * std::sqrt(cp_mean7 / (cp_mean7 + Pow25To7));
