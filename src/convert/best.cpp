@@ -640,15 +640,15 @@ struct Kernel {
   std::vector<float> x, y;
   int rx = 0, ry = 0;
   std::vector<float> taps;  // (2 ry + 1) rows of (2 rx + 1)
-  // The same, each three times over, a row of them padded with noughts to
-  // a whole number of four floats (`run` of them).
+  // The same, each once for every channel of a field, a row of them padded
+  // with noughts to a whole number of four floats (`run` of them).
   std::vector<float> channel_taps;
   size_t run = 0;
   float Tap(int dx, int dy) const {
     return taps[static_cast<size_t>((dy + ry) * (2 * rx + 1) + dx + rx)];
   }
 };
-Kernel ViewingBlur(int span) {
+Kernel ViewingBlur(int span, size_t channels) {
   Kernel k;
   k.x = Gaussian(1.5f / static_cast<float>(span));
   k.y = Gaussian(1.5f);
@@ -657,10 +657,11 @@ Kernel ViewingBlur(int span) {
   for (const float b : k.y)
     for (const float a : k.x) k.taps.push_back(a * b);
   const auto width = static_cast<size_t>(2 * k.rx + 1);
-  k.run = (3 * width + 3) / 4 * 4;
+  k.run = (channels * width + 3) / 4 * 4;
   for (size_t row = 0; row < k.y.size(); ++row) {
-    for (size_t i = 0; i < width; ++i) k.channel_taps.insert(k.channel_taps.end(), 3, k.taps[row * width + i]);
-    k.channel_taps.insert(k.channel_taps.end(), k.run - 3 * width, 0.0f);
+    for (size_t i = 0; i < width; ++i)
+      k.channel_taps.insert(k.channel_taps.end(), channels, k.taps[row * width + i]);
+    k.channel_taps.insert(k.channel_taps.end(), k.run - channels * width, 0.0f);
   }
   return k;
 }
@@ -763,24 +764,21 @@ StructureSlope Structure(const Grid& grid, const Choices& choices, const Kernel&
 }
 
 // The sum over rows of a window of `Run` floats a row (the pixels of each
-// row side by side, three channels each, and past them as many floats as
+// row side by side, `N` channels each, and past them as many floats as
 // make up a whole number of four, whose taps are nought) times the taps of
 // each row, added up channel by channel. Of a length known here, so that it
 // is compiled to whole vector steps.
-template <size_t Run>
-std::array<float, 3> WindowSum(const float* first, size_t stride, const float* taps, int rows) {
+template <size_t Run, size_t N>
+std::array<float, N> WindowSum(const float* first, size_t stride, const float* taps, int rows) {
   std::array<float, Run> sums{};
   for (int r = 0; r < rows; ++r) {
     const float* p = first + static_cast<size_t>(r) * stride;
     const float* t = taps + static_cast<size_t>(r) * Run;
     for (size_t j = 0; j < Run; ++j) sums[j] += t[j] * p[j];
   }
-  std::array<float, 3> sum{};
-  for (size_t j = 0; j + 2 < Run; j += 3) {
-    sum[0] += sums[j];
-    sum[1] += sums[j + 1];
-    sum[2] += sums[j + 2];
-  }
+  std::array<float, N> sum{};
+  for (size_t j = 0; j + N <= Run; j += N)
+    for (size_t c = 0; c < N; ++c) sum[c] += sums[j + c];
   return sum;
 }
 
@@ -803,20 +801,30 @@ struct SharedColours {
 // pixels lower it most, each pixel taking the best of them. A cell's
 // colours then follow the dithering, which may want a partner between two
 // colours more than a second colour near the first.
-void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
-                 const SharedColours* shared = nullptr) {
+//
+// The fields have `N` channels: three, or, where every colour is a grey
+// (grey scale, black and white), one, since every difference then lies
+// along the grey.
+template <size_t N>
+void ErrorDitherIn(Grid& grid, Choices& choices, float weight, float structure,
+                   const SharedColours* shared) {
   const int width = grid.width, height = PictureHeight;
-  const Kernel k = ViewingBlur(grid.span);
+  const Kernel k = ViewingBlur(grid.span, N);
   const auto count = static_cast<size_t>(width * height);
-  using Vec3 = std::array<float, 3>;
+  using Vec = std::array<float, N>;
+  auto vec = [](const Linear& c) {
+    if constexpr (N == 3) return Vec{c.red, c.green, c.blue};
+    else return Vec{(c.red + c.green + c.blue) / 3};
+  };
+  std::array<Vec, Colours> colour{};
+  for (size_t c = 0; c < Colours; ++c) colour[c] = vec(grid.palette[c]);
 
   // Each picture-sized field is let go as soon as it is done with, so that
   // the next one can take its place.
-  std::vector<Vec3> blurred_source(count), difference(count);
+  std::vector<Vec> blurred_source(count), difference(count);
   for (size_t g = 0; g < count; ++g) {
-    const Linear& c = grid.palette[choices.colours[g][choices.codes[g]]];
-    difference[g] = {c.red, c.green, c.blue};
-    blurred_source[g] = {grid.source[g].red, grid.source[g].green, grid.source[g].blue};
+    difference[g] = colour[choices.colours[g][choices.codes[g]]];
+    blurred_source[g] = vec(grid.source[g]);
   }
   // Nothing after the dithering looks at the picture's colours or at its
   // nearest colours.
@@ -826,36 +834,58 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
   difference = Blur(std::move(difference), width, height, k);
   // metric = slope' slope: the squared OKLab distance of a linear change.
   // It is symmetric, so only its upper triangle is kept, row by row: xx,
-  // xy, xz, yy, yz, zz.
-  using Symmetric = std::array<float, 6>;
+  // xy, xz, yy, yz, zz; along the grey, the sum of all nine.
+  using Symmetric = std::array<float, N == 3 ? 6 : 1>;
   std::vector<Symmetric> metric(count);
   for (size_t g = 0; g < count; ++g) {
-    for (size_t i = 0; i < 3; ++i) difference[g][i] -= blurred_source[g][i];
-    const Vec3& b = blurred_source[g];
-    const Matrix slope = OkLabSlope({b[0], b[1], b[2]});
-    size_t e = 0;
-    for (size_t i = 0; i < 3; ++i)
-      for (size_t j = i; j < 3; ++j)
-        metric[g][e++] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
-                                 slope[2][i] * slope[2][j]);
+    for (size_t i = 0; i < N; ++i) difference[g][i] -= blurred_source[g][i];
+    const Vec& b = blurred_source[g];
+    if constexpr (N == 3) {
+      const Matrix slope = OkLabSlope({b[0], b[1], b[2]});
+      size_t e = 0;
+      for (size_t i = 0; i < 3; ++i)
+        for (size_t j = i; j < 3; ++j)
+          metric[g][e++] = 1e4f * (slope[0][i] * slope[0][j] + slope[1][i] * slope[1][j] +
+                                   slope[2][i] * slope[2][j]);
+    } else {
+      const Matrix slope = OkLabSlope({b[0], b[0], b[0]});
+      float sum = 0;
+      for (const auto& row : slope) {
+        const float along = row[0] + row[1] + row[2];
+        sum += along * along;
+      }
+      metric[g][0] = 1e4f * sum;
+    }
   }
   Release(blurred_source);
   float kernel_square = 0;
   for (const float t : k.taps) kernel_square += t * t;
   const auto span = static_cast<float>(grid.span);
-  auto times = [](const Symmetric& m, const Vec3& v) {
-    return Vec3{m[0] * v[0] + m[1] * v[1] + m[2] * v[2],
-                m[1] * v[0] + m[3] * v[1] + m[4] * v[2],
-                m[2] * v[0] + m[4] * v[1] + m[5] * v[2]};
+  auto times = [](const Symmetric& m, const Vec& v) {
+    if constexpr (N == 3)
+      return Vec{m[0] * v[0] + m[1] * v[1] + m[2] * v[2],
+                  m[1] * v[0] + m[3] * v[1] + m[4] * v[2],
+                  m[2] * v[0] + m[4] * v[1] + m[5] * v[2]};
+    else
+      return Vec{m[0] * v[0]};
   };
-  auto dot = [](const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  auto dot = [](const Vec& a, const Vec& b) {
+    float sum = 0;
+    for (size_t i = 0; i < N; ++i) sum += a[i] * b[i];
+    return sum;
+  };
+  auto minus = [](const Vec& a, const Vec& b) {
+    Vec d{};
+    for (size_t i = 0; i < N; ++i) d[i] = a[i] - b[i];
+    return d;
+  };
 
   constexpr int Passes = 2;
   // Blurred differences below this (in OKLab hundredths) count as this, so
   // that a flat, well-matched area does not weigh without bound.
   constexpr float Floor = 0.5f;
   std::vector<float> scale(count);  // the metric over twice the distance
-  std::vector<Vec3> pulled(count + 1);  // scale * metric * difference
+  std::vector<Vec> pulled(count + 1);  // scale * metric * difference
   StructureSlope slope;
 
   // The slope of the blurred difference at pixel (x, y): the pull of every
@@ -863,34 +893,32 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
   auto gradient_at = [&](int x, int y) {
     const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
     const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
-    Vec3 gradient{};
-    if (x0 == -k.rx && x1 == k.rx && (k.run == 16 || k.run == 24)) {
+    Vec gradient{};
+    if (x0 == -k.rx && x1 == k.rx && (k.run == 8 || k.run == 16 || k.run == 24)) {
       // The whole width of the window: each of its rows is one run of
       // floats, taken against the taps spread over the channels. The field
       // has a pixel more at its end for the padding to read.
       const float* first = pulled[grid.At(x - k.rx, y + y0)].data();
       const float* taps = &k.channel_taps[static_cast<size_t>(y0 + k.ry) * k.run];
-      const auto stride = static_cast<size_t>(3 * width);
-      gradient = k.run == 16 ? WindowSum<16>(first, stride, taps, y1 - y0 + 1)
-                             : WindowSum<24>(first, stride, taps, y1 - y0 + 1);
+      const auto stride = N * static_cast<size_t>(width);
+      const int rows = y1 - y0 + 1;
+      gradient = k.run == 8    ? WindowSum<8, N>(first, stride, taps, rows)
+                 : k.run == 16 ? WindowSum<16, N>(first, stride, taps, rows)
+                               : WindowSum<24, N>(first, stride, taps, rows);
     } else {
       for (int dy = y0; dy <= y1; ++dy)
         for (int dx = x0; dx <= x1; ++dx) {
           const float t = k.Tap(dx, dy);
-          const Vec3& p = pulled[grid.At(x + dx, y + dy)];
-          gradient[0] += t * p[0];
-          gradient[1] += t * p[1];
-          gradient[2] += t * p[2];
+          const Vec& p = pulled[grid.At(x + dx, y + dy)];
+          for (size_t i = 0; i < N; ++i) gradient[i] += t * p[i];
         }
     }
     return gradient;
   };
   // How much the measure changes when pixel g, now `from`, takes `to`.
-  auto change = [&](size_t g, const Vec3& gradient, uint8_t from, uint8_t to, float own_error,
+  auto change = [&](size_t g, const Vec& gradient, uint8_t from, uint8_t to, float own_error,
                     float to_error) {
-    const Linear& now = grid.palette[from];
-    const Linear& next = grid.palette[to];
-    const Vec3 step{next.red - now.red, next.green - now.green, next.blue - now.blue};
+    const Vec step = minus(colour[to], colour[from]);
     const float blurred =
         2 * dot(step, gradient) + kernel_square * scale[g] * dot(step, times(metric[g], step));
     const std::array<float, 4>& ssim = slope.terms[g];
@@ -903,21 +931,17 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
   // Pixel (x, y) changes from colour `from` to `to`: the blurred
   // difference it reaches moves with it.
   auto move = [&](int x, int y, uint8_t from, uint8_t to) {
-    const Linear& now = grid.palette[from];
-    const Linear& next = grid.palette[to];
-    const Vec3 step{next.red - now.red, next.green - now.green, next.blue - now.blue};
+    const Vec step = minus(colour[to], colour[from]);
     const int y0 = std::max(-k.ry, -y), y1 = std::min(k.ry, height - 1 - y);
     const int x0 = std::max(-k.rx, -x), x1 = std::min(k.rx, width - 1 - x);
     for (int dy = y0; dy <= y1; ++dy)
       for (int dx = x0; dx <= x1; ++dx) {
         const float t = k.Tap(dx, dy);
         const size_t q = grid.At(x + dx, y + dy);
-        Vec3& dq = difference[q];
-        dq[0] += t * step[0];
-        dq[1] += t * step[1];
-        dq[2] += t * step[2];
-        const Vec3 m = times(metric[q], dq);
-        pulled[q] = {scale[q] * m[0], scale[q] * m[1], scale[q] * m[2]};
+        Vec& dq = difference[q];
+        for (size_t i = 0; i < N; ++i) dq[i] += t * step[i];
+        const Vec m = times(metric[q], dq);
+        for (size_t i = 0; i < N; ++i) pulled[q][i] = scale[q] * m[i];
       }
   };
 
@@ -930,12 +954,9 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
   std::array<Costs, CellPixels> costs{};
   std::array<size_t, CellPixels> cell_pixels{};
   // The palette side by side, a channel at a time, for the loops over it.
-  std::array<float, Colours> red{}, green{}, blue{};
-  for (size_t c = 0; c < Colours; ++c) {
-    red[c] = grid.palette[c].red;
-    green[c] = grid.palette[c].green;
-    blue[c] = grid.palette[c].blue;
-  }
+  std::array<std::array<float, Colours>, N> channel{};
+  for (size_t c = 0; c < Colours; ++c)
+    for (size_t i = 0; i < N; ++i) channel[i][c] = colour[c][i];
   // What the measure would change by if pixel (x, y) took each of the 16
   // colours instead of its own, as change() works it out; a pixel with no
   // picture under it counts its own difference alone.
@@ -948,19 +969,25 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
       for (size_t c = 0; c < Colours; ++c) cost[c] = errors[c] - own;
       return;
     }
-    const Vec3 gradient = gradient_at(x, y);
-    const Linear& now = grid.palette[from];
+    const Vec gradient = gradient_at(x, y);
+    const Vec& now = colour[from];
     const Symmetric& m = metric[g];
     const float self = kernel_square * scale[g];
     const std::array<float, 4>& ssim = slope.terms[g];
     const float luma = grid.palette_luma[from];
     const float ssim_linear = ssim[0] + grid.luma[g] * ssim[1] - luma * ssim[2];
     for (size_t c = 0; c < Colours; ++c) {
-      const float r = red[c] - now.red, gr = green[c] - now.green, b = blue[c] - now.blue;
-      const float blurred =
-          2 * (r * gradient[0] + gr * gradient[1] + b * gradient[2]) +
-          self * (m[0] * r * r + m[3] * gr * gr + m[5] * b * b +
-                  2 * (m[1] * r * gr + m[2] * r * b + m[4] * gr * b));
+      float blurred = 0;
+      if constexpr (N == 3) {
+        const float r = channel[0][c] - now[0], gr = channel[1][c] - now[1],
+                    b = channel[2][c] - now[2];
+        blurred = 2 * (r * gradient[0] + gr * gradient[1] + b * gradient[2]) +
+                  self * (m[0] * r * r + m[3] * gr * gr + m[5] * b * b +
+                          2 * (m[1] * r * gr + m[2] * r * b + m[4] * gr * b));
+      } else {
+        const float v = channel[0][c] - now[0];
+        blurred = 2 * v * gradient[0] + self * m[0] * v * v;
+      }
       const float d = grid.palette_luma[c] - luma;
       const float ssim_change = d * ssim_linear - d * d * ssim[3];
       cost[c] = errors[c] - own + span * (weight * blurred - structure * ssim_change);
@@ -1014,7 +1041,7 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
       for (int c = 0; c < 4 && code < 0; ++c)
         if (colours[static_cast<size_t>(c)] == from) code = c;
       if (code < 0) {
-        const Vec3 gradient = grid.fixed[g] ? Vec3{} : gradient_at(x, y);
+        const Vec gradient = grid.fixed[g] ? Vec{} : gradient_at(x, y);
         const float own = choices.ColourError(g, from);
         float best = Infinite;
         for (int c = 0; c < 4; ++c) {
@@ -1136,8 +1163,8 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
     for (size_t g = 0; g < count; ++g) {
       const float distance = std::sqrt(std::max(0.0f, dot(difference[g], times(metric[g], difference[g]))));
       scale[g] = 1.0f / (2 * std::max(distance, Floor));
-      const Vec3 m = times(metric[g], difference[g]);
-      pulled[g] = {scale[g] * m[0], scale[g] * m[1], scale[g] * m[2]};
+      const Vec m = times(metric[g], difference[g]);
+      for (size_t i = 0; i < N; ++i) pulled[g][i] = scale[g] * m[i];
     }
     // The last pass's slope goes before the next is made in its place.
     Release(slope.terms);
@@ -1160,7 +1187,7 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
         }
         const int n = choices.count[g];
         if (grid.fixed[g] || n < 2) continue;
-        const Vec3 gradient = gradient_at(x, y);
+        const Vec gradient = gradient_at(x, y);
         const auto& colours = choices.colours[g];
         const uint8_t current = choices.codes[g];
         const float own = choices.Error(g, current);
@@ -1183,12 +1210,20 @@ void ErrorDither(Grid& grid, Choices& choices, float weight, float structure,
   }
 }
 
+void ErrorDither(Grid& grid, Choices& choices, float weight, float structure, bool grey,
+                 const SharedColours* shared) {
+  if (grey)
+    ErrorDitherIn<1>(grid, choices, weight, structure, shared);
+  else
+    ErrorDitherIn<3>(grid, choices, weight, structure, shared);
+}
+
 void DitherTaken(Grid& grid, const BestOptions& options, Choices& choices,
                  const SharedColours* shared = nullptr) {
   if (options.dither == DitherMethod::Ordered) OrderDither(grid, choices);
   if (options.dither == DitherMethod::Error) {
     const DitherWeights& w = shared ? options.cell_weights : options.hires_weights;
-    ErrorDither(grid, choices, w.blur, w.structure, shared);
+    ErrorDither(grid, choices, w.blur, w.structure, options.mode != ModeColour, shared);
   }
 }
 
