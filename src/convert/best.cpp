@@ -796,11 +796,12 @@ struct SharedColours {
 // OKLab (to first order, by its slope at the blurred original), less
 // `structure` times the SSIM of its lightness.
 //
-// With `shared`, each cell's colours are chosen again, by the same measure,
-// when the scan first reaches the cell in a pass: the colours that let its
-// pixels lower it most, each pixel taking the best of them. A cell's
-// colours then follow the dithering, which may want a partner between two
-// colours more than a second colour near the first.
+// With `shared`, each cell's colours are chosen again in the last pass, by
+// the same measure, when the scan first reaches the cell: the colours that
+// let its pixels lower it most, each pixel taking the best of them. A
+// cell's colours then follow the dithering the first pass made, which may
+// want a partner between two colours more than a second colour near the
+// first. (Choosing them in every pass measured no better, at more work.)
 //
 // The fields have `N` channels: three, or, where every colour is a grey
 // (grey scale, black and white), one, since every difference then lies
@@ -1166,16 +1167,17 @@ void ErrorDitherIn(Grid& grid, Choices& choices, float weight, float structure,
       const Vec m = times(metric[g], difference[g]);
       for (size_t i = 0; i < N; ++i) pulled[g][i] = scale[g] * m[i];
     }
-    // The last pass's slope goes before the next is made in its place.
+    // The previous pass's slope goes before the next is made in its place.
     Release(slope.terms);
     slope = Structure(grid, choices, k);
-    if (shared) entered.assign(shared->held.size(), 0);
+    const bool choosing = shared && pass == Passes - 1;
+    if (choosing) entered.assign(shared->held.size(), 0);
     for (int y = 0; y < height; ++y) {
       const bool leftward = y % 2 == 1;
       for (int i = 0; i < width; ++i) {
         const int x = leftward ? width - 1 - i : i;
         const size_t g = grid.At(x, y);
-        if (shared) {
+        if (choosing) {
           const auto cell = static_cast<size_t>(y / CellHeight * cell_columns + x / CellWidth);
           if (!entered[cell]) {
             entered[cell] = 1;
