@@ -886,7 +886,10 @@ void ErrorDitherIn(Grid& grid, Choices& choices, float weight, float structure,
   // that a flat, well-matched area does not weigh without bound.
   constexpr float Floor = 0.5f;
   std::vector<float> scale(count);  // the metric over twice the distance
-  std::vector<Vec> pulled(count + 1);  // scale * metric * difference
+  // scale * metric * difference, and past the end the pixels a padded
+  // window row reads (their taps are nought).
+  const size_t padding = (k.run - N * static_cast<size_t>(2 * k.rx + 1) + N - 1) / N;
+  std::vector<Vec> pulled(count + padding);
   StructureSlope slope;
 
   // The slope of the blurred difference at pixel (x, y): the pull of every
@@ -898,7 +901,7 @@ void ErrorDitherIn(Grid& grid, Choices& choices, float weight, float structure,
     if (x0 == -k.rx && x1 == k.rx && (k.run == 8 || k.run == 16 || k.run == 24)) {
       // The whole width of the window: each of its rows is one run of
       // floats, taken against the taps spread over the channels. The field
-      // has a pixel more at its end for the padding to read.
+      // has pixels more at its end for the padding to read.
       const float* first = pulled[grid.At(x - k.rx, y + y0)].data();
       const float* taps = &k.channel_taps[static_cast<size_t>(y0 + k.ry) * k.run];
       const auto stride = N * static_cast<size_t>(width);
