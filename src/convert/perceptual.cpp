@@ -135,14 +135,16 @@ float LabDistance(const Lab& x, const Lab& y) {
 
 namespace {
 
-// atan2(y, x) in radians for a direction of length about 1, within 1e-5 of
-// the library's: a polynomial on the octant, then the octant's turn.
+// atan2(y, x) in radians, within 2e-5 of the library's: Abramowitz and
+// Stegun's polynomial (4.4.49) for the arctangent on the octant, then the
+// octant's turn.
 float DirectionAngle(float y, float x) {
   constexpr float Pi = std::numbers::pi_v<float>;
   const float ax = std::abs(x), ay = std::abs(y);
   const float a = std::min(ax, ay) / std::max(std::max(ax, ay), 1e-30f);
   const float s = a * a;
-  float r = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+  float r =
+      a * (0.9998660f + s * (-0.3302995f + s * (0.1801410f + s * (-0.0851330f + s * 0.0208351f))));
   if (ay > ax) r = Pi / 2 - r;
   if (x < 0) r = Pi - r;
   return y < 0 ? -r : r;
