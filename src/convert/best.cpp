@@ -1039,26 +1039,19 @@ void ErrorDitherIn(Grid& grid, Choices& choices, float weight, float structure,
       const size_t g = cell_pixels[i];
       const int x = cx + static_cast<int>(i % CellWidth), y = cy + static_cast<int>(i / CellWidth);
       const uint8_t from = choices.colours[g][choices.codes[g]];
-      choices.colours[g] = colours;
-      choices.count[g] = 4;
       int code = -1;
       for (int c = 0; c < 4 && code < 0; ++c)
         if (colours[static_cast<size_t>(c)] == from) code = c;
       if (code < 0) {
-        const Vec gradient = grid.fixed[g] ? Vec{} : gradient_at(x, y);
-        const float own = choices.ColourError(g, from);
-        float best = Infinite;
-        for (int c = 0; c < 4; ++c) {
-          const uint8_t to = colours[static_cast<size_t>(c)];
-          const float to_error = choices.ColourError(g, to);
-          const float e = grid.fixed[g] ? to_error - own : change(g, gradient, from, to, own, to_error);
-          if (e < best) {
-            best = e;
-            code = c;
-          }
-        }
+        Costs now{};
+        pixel_costs(x, y, g, now);
+        code = 0;
+        for (int c = 1; c < 4; ++c)
+          if (now[colours[static_cast<size_t>(c)]] < now[colours[static_cast<size_t>(code)]]) code = c;
         move(x, y, from, colours[static_cast<size_t>(code)]);
       }
+      choices.colours[g] = colours;
+      choices.count[g] = 4;
       choices.codes[g] = static_cast<uint8_t>(code);
     }
   };
